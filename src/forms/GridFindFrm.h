@@ -1,0 +1,49 @@
+#pragma once
+
+// The grid's find-text dialog: not modal, so the user can look at each row
+// it finds and go on to the next. It searches the cells as the grid shows
+// them, from the row after the current one, down or up.
+
+#include "GridFind.h"
+
+#include <QDialog>
+#include <QPointer>
+
+class QCheckBox;
+class QComboBox;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class TDataGrid;
+
+class TGridFindForm : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit TGridFindForm(TDataGrid *grid);
+
+    QLineEdit *EditFindText = nullptr;
+    QComboBox *CboFindField = nullptr;  // "全部列", then the shown columns
+    QComboBox *CboMatch = nullptr;
+    QCheckBox *ChkCaseSensitive = nullptr;
+    QRadioButton *RadDown = nullptr;
+    QRadioButton *RadUp = nullptr;
+    QPushButton *BtnFindNext = nullptr;
+    QPushButton *BtnClose = nullptr;
+
+    TDataGrid *Grid() const { return m_grid; }
+    TGridFindOptions Options() const;
+    // Moves the grid to the next row that matches; false (with a message)
+    // when there is none.
+    bool FindNext();
+    // Empties the text and goes back to searching every column.
+    void Reset();
+
+private:
+    void fillColumns();
+
+    QPointer<TDataGrid> m_grid;
+};
+
+// Opens the find dialog on the grid with an empty text and no column chosen.
+TGridFindForm *ShowGridFindDialog(TDataGrid *grid);
