@@ -2,6 +2,7 @@
 
 #include "data/DataSet.h"
 #include "data/Dialect.h"
+#include "data/DurEzeConn.h"
 
 #include <QDate>
 #include <QRegularExpression>
@@ -163,14 +164,6 @@ QDate parseDate(const QString &text)
     return QDate(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
 }
 
-QString containsCondition(const QString &field, const QString &text)
-{
-    QString pattern = text;
-    pattern.replace(u'!', u"!!"_s).replace(u'%', u"!%"_s).replace(u'_', u"!_"_s);
-    return u"UPPER("_s + field + u") LIKE UPPER("_s + QuotedStr(u'%' + pattern + u'%')
-           + u") ESCAPE '!'"_s;
-}
-
 QString booleanCondition(const QString &field, const QString &text, QString *error)
 {
     static const QStringList yes{u"是"_s, u"1"_s, u"√"_s};
@@ -197,7 +190,10 @@ QString FilterRowCondition(const TField &field, const QString &typed, QString *e
     const QString label = field.DisplayLabel();
     switch (field.DataType()) {
     case ColumnType::String:
-    case ColumnType::Memo: return containsCondition(name, text.trimmed());
+    case ColumnType::Memo:
+        // "%" and "_" typed here are taken literally.
+        return field.DataSet()->Connection().Dialect().LikeCondition(
+            name, text.trimmed(), TLikeMatch::Contains, false);
     case ColumnType::Boolean: return booleanCondition(name, text.trimmed(), error);
     case ColumnType::Blob: return {};
     case ColumnType::Date: {

@@ -15,7 +15,8 @@
 class TField;
 
 // The condition of one column's filter-row text; empty for a blank text.
-// Text columns: contains (letter case ignored, "%" and "_" taken literally).
+// Text columns: contains (the dialect's search: case of ASCII letters
+// ignored, "%", "_" and "\" taken literally).
 // Number and date columns: equal, or the value after a leading ">", ">=",
 // "<", "<=", "<>" or "=". Boolean columns: "是" or "否". A text the column
 // cannot take gives an empty result and the reason in `error`.

@@ -116,7 +116,7 @@ TEST_P(DataGridTest, FilterRowRewritesTheMarkerLineAndKeepsAFind)
 {
     grid->SetFilterText(u"BookName"_s, u"计算机"_s);
     ASSERT_TRUE(grid->ApplyFilterRow());
-    EXPECT_EQ(markerLine(), u"/*FILTER*/ (UPPER(BookName) LIKE UPPER('%计算机%') ESCAPE '!')"_s);
+    EXPECT_EQ(markerLine(), u"/*FILTER*/ ("_s + likeSql(u"BookName"_s, u"%计算机%"_s) + u')');
     EXPECT_EQ(books->RecordCount(), 2);
 
     // Two columns are joined with AND.

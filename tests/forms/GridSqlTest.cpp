@@ -34,13 +34,13 @@ TEST(GridSql, FilterRowTexts)
         QString sql;       // empty with an error or a blank text
         bool error = false;
     };
-    const QString like = u"UPPER(BookName) LIKE UPPER('%1') ESCAPE '!'"_s;
+    const QString like = u"BookName LIKE '%1' ESCAPE '\\'"_s;
     const QList<Case> cases{
         {u"BookName"_s, u"计算机"_s, like.arg(u"%计算机%"_s)},
         {u"BookName"_s, u"  java "_s, like.arg(u"%java%"_s)},
         {u"BookName"_s, u"it's"_s, like.arg(u"%it''s%"_s)},
         {u"BookName"_s, u"x') OR 1=1 --"_s, like.arg(u"%x'') OR 1=1 --%"_s)},
-        {u"BookName"_s, u"50%_!"_s, like.arg(u"%50!%!_!!%"_s)},  // taken literally
+        {u"BookName"_s, u"50%_!"_s, like.arg(u"%50\\%\\_!%"_s)},  // taken literally
         {u"BookName"_s, u"a\rb"_s, like.arg(u"%a b%"_s)},         // no line break in the SQL
         {u"BookName"_s, u"   "_s, {}},
         {u"TotalCount"_s, u"5"_s, u"TotalCount = 5"_s},
