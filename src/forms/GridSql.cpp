@@ -5,6 +5,7 @@
 #include "data/DurEzeConn.h"
 
 #include <QDate>
+#include <algorithm>
 #include <QRegularExpression>
 
 using namespace Qt::StringLiterals;
@@ -191,6 +192,12 @@ QString FilterRowCondition(const TField &field, const QString &typed, QString *e
     switch (field.DataType()) {
     case ColumnType::String:
     case ColumnType::Memo:
+        if (text.trimmed().size() > MaxSearchTextLength) {
+            *error = u"“%1”太长，%2最多按 %3 个字查找。"_s
+                         .arg(ElidedForMessage(text.trimmed()), label)
+                         .arg(MaxSearchTextLength);
+            return {};
+        }
         // "%" and "_" typed here are taken literally.
         return field.DataSet()->Connection().Dialect().LikeCondition(
             name, text.trimmed(), TLikeMatch::Contains, false);
@@ -200,7 +207,8 @@ QString FilterRowCondition(const TField &field, const QString &typed, QString *e
         const Comparison c = splitOperator(text);
         const QDate date = parseDate(c.value);
         if (!date.isValid()) {
-            *error = u"“%1”不是正确的%2，请按“年-月-日”输入。"_s.arg(c.value, label);
+            *error = u"“%1”不是正确的%2，请按“年-月-日”输入。"_s.arg(ElidedForMessage(c.value),
+                                                                   label);
             return {};
         }
         return name + u' ' + c.op + u' ' + QuotedStr(date.toString(u"yyyy-MM-dd"_s));
@@ -211,13 +219,38 @@ QString FilterRowCondition(const TField &field, const QString &typed, QString *e
     case ColumnType::Money: {
         const Comparison c = splitOperator(text);
         if (!isNumber(c.value)) {
-            *error = u"“%1”不是正确的%2，请输入数字。"_s.arg(c.value, label);
+            *error = u"“%1”不是正确的%2，请输入数字。"_s.arg(ElidedForMessage(c.value), label);
             return {};
         }
         return name + u' ' + c.op + u' ' + c.value;
     }
     }
     return {};
+}
+
+int SearchTextLimit(const TField &field)
+{
+    switch (field.DataType()) {
+    case ColumnType::String:
+        return field.Size() > 0 ? std::min(field.Size(), MaxSearchTextLength)
+                                : MaxSearchTextLength;
+    case ColumnType::Memo:
+    case ColumnType::Blob: return MaxSearchTextLength;
+    case ColumnType::Key:
+    case ColumnType::Integer:
+    case ColumnType::SmallInt:
+    case ColumnType::Money: return 40;
+    case ColumnType::Date: return 30;
+    case ColumnType::Boolean: return 10;
+    }
+    return MaxSearchTextLength;
+}
+
+QString ElidedForMessage(const QString &text, int max)
+{
+    if (text.size() <= max)
+        return text;
+    return text.left(max - 1) + u'…';
 }
 
 QString JoinFilterRow(const QStringList &conditions)

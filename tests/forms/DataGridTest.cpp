@@ -175,6 +175,13 @@ TEST_P(DataGridTest, FilterRowTextsAreTakenSafely)
         EXPECT_EQ(books->RecordCount(), c.rows);
     }
 
+    // A text longer than the column holds is cut to it as it is typed, and runs.
+    grid->ClearFilterRow();
+    grid->SetFilterText(u"BookName"_s, QString(30000, u'计'));
+    EXPECT_EQ(grid->FilterText(u"BookName"_s), QString(100, u'计'));
+    ASSERT_TRUE(grid->ApplyFilterRow());
+    EXPECT_EQ(books->RecordCount(), 0);
+
     // A text a column cannot take says why and leaves the list as it is.
     grid->ClearFilterRow();
     const QString before = books->SQL();

@@ -5,6 +5,7 @@
 #include "FormsFixture.h"
 
 #include "data/DataSet.h"
+#include "data/DbError.h"
 #include "data/DbHelpers.h"
 #include "forms/QLDBFilterFrm.h"
 #include "forms/QLDBFlt.h"
@@ -183,6 +184,13 @@ TEST_P(BuildFilterOnDatabase, QuotesAndWildcardsSelectTheRightRows)
         ReopenQuery(books, dm->BooksBaseSQL + u" AND "_s + filter);
         EXPECT_EQ(books->RecordCount(), c.rows);
     }
+    // A contains of 30,000 characters gets the program's words, not the database's.
+    try {
+        BuildFilter({{u"0;10;"_s + QString(30000, u'计'), name}});
+        ADD_FAILURE() << "a 30,000-character search was taken";
+    } catch (const TDbError &e) {
+        EXPECT_EQ(e.message(), u"查找的内容太长，请不要超过 1000 个字。"_s);
+    }
     EXPECT_EQ(countWhere(u"1=1"_s), SampleBooks().size());
 }
 
@@ -237,8 +245,10 @@ TEST_P(QueryDialogTest, FieldsOperatorsAndPagesFollowTheField)
         EXPECT_EQ(labels, (QStringList{u"书刊名称"_s, u"总册数"_s, u"登记日期"_s}));
         EXPECT_EQ(f.cbConditions->currentText(), u"包含"_s);  // the first field is text
         EXPECT_EQ(f.cbConditions->count(), 12);
+        EXPECT_EQ(f.edtValue->maxLength(), 100);  // what the column holds
         choose(f, u"总册数"_s);
         EXPECT_EQ(f.cbConditions->count(), 6);
+        EXPECT_EQ(f.edtValue->maxLength(), 40);
         EXPECT_EQ(f.cbConditions->currentText(), u"等于"_s);
         EXPECT_EQ(f.nbValue->currentWidget(), f.edtValue);
         choose(f, u"登记日期"_s);
