@@ -3,6 +3,7 @@
 #include "data/DataSet.h"
 #include "data/Dialect.h"
 #include "data/DurEzeConn.h"
+#include "data/SqlText.h"
 
 #include <QDate>
 #include <algorithm>
@@ -147,12 +148,6 @@ Comparison splitOperator(const QString &text)
     return {u"="_s, t};
 }
 
-bool isNumber(const QString &text)
-{
-    static const QRegularExpression number(u"^[+-]?(\\d+(\\.\\d*)?|\\.\\d+)$"_s);
-    return number.match(text).hasMatch();
-}
-
 QDate parseDate(const QString &text)
 {
     static const QRegularExpression ymd(u"^(\\d{4})[-/.](\\d{1,2})[-/.](\\d{1,2})$"_s);
@@ -218,7 +213,7 @@ QString FilterRowCondition(const TField &field, const QString &typed, QString *e
     case ColumnType::SmallInt:
     case ColumnType::Money: {
         const Comparison c = splitOperator(text);
-        if (!isNumber(c.value)) {
+        if (!SqlText::IsNumber(c.value)) {
             *error = u"“%1”不是正确的%2，请输入数字。"_s.arg(ElidedForMessage(c.value), label);
             return {};
         }

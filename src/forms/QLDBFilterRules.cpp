@@ -3,8 +3,8 @@
 #include "data/DataSet.h"
 #include "data/Dialect.h"
 #include "data/DurEzeConn.h"
+#include "data/SqlText.h"
 
-#include <QRegularExpression>
 
 using namespace Qt::StringLiterals;
 using Schema::ColumnType;
@@ -15,14 +15,6 @@ bool isNumberType(ColumnType type)
 {
     return type == ColumnType::Key || type == ColumnType::Integer || type == ColumnType::SmallInt
            || type == ColumnType::Money;
-}
-
-// A number as SQL writes it; blanks around it are harmless.
-bool looksLikeNumber(const QString &text)
-{
-    static const QRegularExpression number(
-        u"^\\s*[+-]?(\\d+(\\.\\d*)?|\\.\\d+)([eE][+-]?\\d+)?\\s*$"_s);
-    return number.match(text).hasMatch();
 }
 
 // The piece of `line` from `pos` to the next ";" (or the end); `pos` moves
@@ -121,7 +113,7 @@ bool IsValidFilterNumber(const QString &text)
 {
     if (text.trimmed() == u"0"_s)
         return true;
-    return looksLikeNumber(text) && text.trimmed().toDouble() != 0.0;
+    return SqlText::IsNumber(text) && text.trimmed().toDouble() != 0.0;
 }
 
 QString FormatFilterValue(ColumnType type, const QString &value)
@@ -130,8 +122,8 @@ QString FormatFilterValue(ColumnType type, const QString &value)
         return value == u"是"_s ? u"1"_s : u"0"_s;
     // A number goes in as typed; anything else, even for a number field
     // (a line not made by the dialog), only as a quoted literal.
-    if (isNumberType(type) && looksLikeNumber(value))
-        return value;
+    if (isNumberType(type) && SqlText::IsNumber(value))
+        return value.trimmed();
     return QuotedStr(value);
 }
 

@@ -5,6 +5,7 @@
 #include "support/TestDb.h"
 
 #include "data/DbError.h"
+#include "data/SqlText.h"
 
 #include <gtest/gtest.h>
 
@@ -107,6 +108,29 @@ TEST_P(LikeConditionTest, TooLongTextIsRefusedInTheProgramsWords)
             FAIL() << "a text of " << text.size() << " characters was taken";
         } catch (const TDbError &e) {
             EXPECT_EQ(e.message(), u"查找的内容太长，请不要超过 1000 个字。"_s);
+        }
+    }
+}
+
+// One rule decides which typed texts go into SQL unquoted; each of them is a
+// number to both kinds.
+TEST_P(LikeConditionTest, NumbersGoInAsTheyStand)
+{
+    const QList<QPair<QString, bool>> cases{
+        {u"12"_s, true},      {u"-3"_s, true},      {u"+0.5"_s, true},   {u".5"_s, true},
+        {u"1."_s, true},      {u"1e3"_s, true},     {u"2.5E-10"_s, true}, {u" 7 "_s, true},
+        {u"0"_s, true},       {u"1e999"_s, true},
+        {{}, false},          {u"."_s, false},      {u"-"_s, false},     {u"e3"_s, false},
+        {u"1e"_s, false},     {u"1e+"_s, false},    {u"1e1234"_s, false}, {u"0x10"_s, false},
+        {u"inf"_s, false},    {u"nan"_s, false},    {u"1,000"_s, false}, {u"1 2"_s, false},
+        {u"--1"_s, false},    {u"5 OR 1=1"_s, false}, {u"5;"_s, false},  {u"１２"_s, false},
+        {u"٣"_s, false},      {u"1_000"_s, false},
+    };
+    for (const auto &[text, number] : cases) {
+        SCOPED_TRACE(text.toStdString());
+        EXPECT_EQ(SqlText::IsNumber(text), number);
+        if (number) {
+            EXPECT_NO_THROW(db->conn().Select(u"SELECT 1 WHERE 0 <= ABS("_s + text + u")"_s));
         }
     }
 }

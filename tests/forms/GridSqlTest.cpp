@@ -52,6 +52,8 @@ TEST(GridSql, FilterRowTexts)
         {u"TotalCount"_s, u"abc"_s, {}, true},
         {u"TotalCount"_s, u"5 OR 1=1"_s, {}, true},
         {u"TotalCount"_s, u">="_s, {}, true},
+        {u"TotalCount"_s, u"１２"_s, {}, true},
+        {u"BookPrice"_s, u">=1e2"_s, u"BookPrice >= 1e2"_s},
         {u"RegDate"_s, u"2009-5-1"_s, u"RegDate = '2009-05-01'"_s},
         {u"RegDate"_s, u">=2009/05/01"_s, u"RegDate >= '2009-05-01'"_s},
         {u"RegDate"_s, u"<20100101"_s, u"RegDate < '2010-01-01'"_s},
