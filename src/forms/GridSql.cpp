@@ -2,8 +2,10 @@
 
 #include "data/DataSet.h"
 #include "data/Dialect.h"
+#include "data/DurEzeConn.h"
 
 #include <QDate>
+#include <algorithm>
 #include <QRegularExpression>
 
 using namespace Qt::StringLiterals;
@@ -163,14 +165,6 @@ QDate parseDate(const QString &text)
     return QDate(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
 }
 
-QString containsCondition(const QString &field, const QString &text)
-{
-    QString pattern = text;
-    pattern.replace(u'!', u"!!"_s).replace(u'%', u"!%"_s).replace(u'_', u"!_"_s);
-    return u"UPPER("_s + field + u") LIKE UPPER("_s + QuotedStr(u'%' + pattern + u'%')
-           + u") ESCAPE '!'"_s;
-}
-
 QString booleanCondition(const QString &field, const QString &text, QString *error)
 {
     static const QStringList yes{u"是"_s, u"1"_s, u"√"_s};
@@ -197,14 +191,24 @@ QString FilterRowCondition(const TField &field, const QString &typed, QString *e
     const QString label = field.DisplayLabel();
     switch (field.DataType()) {
     case ColumnType::String:
-    case ColumnType::Memo: return containsCondition(name, text.trimmed());
+    case ColumnType::Memo:
+        if (text.trimmed().size() > MaxSearchTextLength) {
+            *error = u"“%1”太长，%2最多按 %3 个字查找。"_s
+                         .arg(ElidedForMessage(text.trimmed()), label)
+                         .arg(MaxSearchTextLength);
+            return {};
+        }
+        // "%" and "_" typed here are taken literally.
+        return field.DataSet()->Connection().Dialect().LikeCondition(
+            name, text.trimmed(), TLikeMatch::Contains, false);
     case ColumnType::Boolean: return booleanCondition(name, text.trimmed(), error);
     case ColumnType::Blob: return {};
     case ColumnType::Date: {
         const Comparison c = splitOperator(text);
         const QDate date = parseDate(c.value);
         if (!date.isValid()) {
-            *error = u"“%1”不是正确的%2，请按“年-月-日”输入。"_s.arg(c.value, label);
+            *error = u"“%1”不是正确的%2，请按“年-月-日”输入。"_s.arg(ElidedForMessage(c.value),
+                                                                   label);
             return {};
         }
         return name + u' ' + c.op + u' ' + QuotedStr(date.toString(u"yyyy-MM-dd"_s));
@@ -215,13 +219,38 @@ QString FilterRowCondition(const TField &field, const QString &typed, QString *e
     case ColumnType::Money: {
         const Comparison c = splitOperator(text);
         if (!isNumber(c.value)) {
-            *error = u"“%1”不是正确的%2，请输入数字。"_s.arg(c.value, label);
+            *error = u"“%1”不是正确的%2，请输入数字。"_s.arg(ElidedForMessage(c.value), label);
             return {};
         }
         return name + u' ' + c.op + u' ' + c.value;
     }
     }
     return {};
+}
+
+int SearchTextLimit(const TField &field)
+{
+    switch (field.DataType()) {
+    case ColumnType::String:
+        return field.Size() > 0 ? std::min(field.Size(), MaxSearchTextLength)
+                                : MaxSearchTextLength;
+    case ColumnType::Memo:
+    case ColumnType::Blob: return MaxSearchTextLength;
+    case ColumnType::Key:
+    case ColumnType::Integer:
+    case ColumnType::SmallInt:
+    case ColumnType::Money: return 40;
+    case ColumnType::Date: return 30;
+    case ColumnType::Boolean: return 10;
+    }
+    return MaxSearchTextLength;
+}
+
+QString ElidedForMessage(const QString &text, int max)
+{
+    if (text.size() <= max)
+        return text;
+    return text.left(max - 1) + u'…';
 }
 
 QString JoinFilterRow(const QStringList &conditions)

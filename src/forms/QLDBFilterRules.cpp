@@ -2,6 +2,7 @@
 
 #include "data/DataSet.h"
 #include "data/Dialect.h"
+#include "data/DurEzeConn.h"
 
 #include <QRegularExpression>
 
@@ -34,9 +35,16 @@ QString nextToken(const QString &line, qsizetype &pos)
     return token;
 }
 
-QString comparison(const QString &field, int code, const QString &value, ColumnType type)
+QString comparison(const TField &f, int code, const QString &value)
 {
+    const QString field = f.FieldName();
+    const ColumnType type = f.DataType();
+    const TDialect &dialect = f.DataSet()->Connection().Dialect();
     const QString literal = code <= foLessOrEqual ? FormatFilterValue(type, value) : QString();
+    // The LIKE forms keep "%" and "_" typed in the value as wildcards.
+    const auto like = [&](TLikeMatch match, bool negate) {
+        return dialect.LikeCondition(field, value, match, true, negate);
+    };
     switch (code) {
     case foEqual: return field + u" = "_s + literal;
     case foNotEqual: return field + u" <> "_s + literal;
@@ -44,14 +52,12 @@ QString comparison(const QString &field, int code, const QString &value, ColumnT
     case foGreaterOrEqual: return field + u" >= "_s + literal;
     case foLess: return field + u" < "_s + literal;
     case foLessOrEqual: return field + u" <= "_s + literal;
-    // The LIKE forms quote the whole pattern: a quote in the value is
-    // doubled, while "%" and "_" keep their meaning.
-    case foStartsWith: return field + u" LIKE "_s + QuotedStr(value + u'%');
-    case foNotStartsWith: return field + u" NOT LIKE "_s + QuotedStr(value + u'%');
-    case foEndsWith: return field + u" LIKE "_s + QuotedStr(u'%' + value);
-    case foNotEndsWith: return field + u" NOT LIKE "_s + QuotedStr(u'%' + value);
-    case foContains: return field + u" LIKE "_s + QuotedStr(u'%' + value + u'%');
-    case foNotContains: return field + u" NOT LIKE "_s + QuotedStr(u'%' + value + u'%');
+    case foStartsWith: return like(TLikeMatch::StartsWith, false);
+    case foNotStartsWith: return like(TLikeMatch::StartsWith, true);
+    case foEndsWith: return like(TLikeMatch::EndsWith, false);
+    case foNotEndsWith: return like(TLikeMatch::EndsWith, true);
+    case foContains: return like(TLikeMatch::Contains, false);
+    case foNotContains: return like(TLikeMatch::Contains, true);
     default: return {};
     }
 }
@@ -169,7 +175,7 @@ QString BuildFilter(const QList<TFilterCondition> &conditions)
         const TConditionLine line = ParseConditionLine(c.Line);
         if (!sql.isEmpty())
             sql += line.orJoin ? u" OR "_s : u" AND "_s;
-        sql += comparison(c.Field->FieldName(), line.code, line.value, c.Field->DataType());
+        sql += comparison(*c.Field, line.code, line.value);
     }
     return sql.trimmed();
 }
