@@ -2,6 +2,8 @@
 
 #include "DbError.h"
 #include "DurEzeConn.h"
+#include "Money.h"
+#include "ValidText.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -55,7 +57,6 @@ constexpr int FirstPage = 256;
 constexpr int Chunk = 256;            // rows per page for random access
 constexpr int MaxChunk = 4096;        // a sequential walk reads up to this many at once
 constexpr int MaxCachedRows = 40000;  // pages beyond this are dropped, oldest first
-constexpr int MoneyScale = 4;         // decimal places of money columns
 
 QString changedByOthers()
 {
@@ -206,107 +207,9 @@ int uniqueColumn(const QSqlRecord &record, const QString &name)
 
 // --- values -----------------------------------------------------------------
 
-// Adds one unit in the last place of a string of decimal digits.
-QString incremented(QString digits)
-{
-    for (qsizetype i = digits.size() - 1; i >= 0; --i) {
-        if (digits[i] != u'9') {
-            digits[i] = QChar(digits[i].unicode() + 1);
-            return digits;
-        }
-        digits[i] = u'0';
-    }
-    return u'1' + digits;
-}
-
-// A decimal number as exact text rounded to the money scale (half away from
-// zero), with two to four decimals: "35.80", "0.30", "12.3456". Works on the
-// digits, so no binary fraction creeps in.
-std::optional<QString> decimalText(const QString &input)
-{
-    static const QRegularExpression number(
-        u"^([+-]?)(\\d*)(?:\\.(\\d*))?(?:[eE]([+-]?\\d{1,3}))?$"_s);
-    const QRegularExpressionMatch m = number.match(input.trimmed());
-    if (!m.hasMatch() || m.capturedLength(2) + m.capturedLength(3) == 0)
-        return std::nullopt;
-    QString digits = m.captured(2) + m.captured(3);
-    qsizetype point = m.capturedLength(2) + m.captured(4).toInt();
-    if (point > 40)
-        return std::nullopt;
-    if (point < 1) {
-        digits.prepend(QString(1 - point, u'0'));
-        point = 1;
-    }
-    const qsizetype keep = point + MoneyScale;
-    if (digits.size() <= keep)
-        digits.append(QString(keep + 1 - digits.size(), u'0'));
-    QString kept = digits.left(keep);
-    if (digits[keep] >= u'5')
-        kept = incremented(kept);
-    QString whole = kept.left(kept.size() - MoneyScale);
-    QString fraction = kept.right(MoneyScale);
-    while (whole.size() > 1 && whole[0] == u'0')
-        whole.remove(0, 1);
-    while (fraction.size() > 2 && fraction.endsWith(u'0'))
-        fraction.chop(1);
-    const bool zero = whole == u"0" && fraction.count(u'0') == fraction.size();
-    const QString sign = m.captured(1) == u"-" && !zero ? u"-"_s : QString();
-    return sign + whole + u'.' + fraction;
-}
-
-// Money text in ten-thousandths, for exact sums.
-qint64 moneyUnits(QString money)
-{
-    const bool negative = money.startsWith(u'-');
-    if (negative)
-        money.remove(0, 1);
-    const qsizetype point = money.indexOf(u'.');
-    const QString whole = point < 0 ? money : money.left(point);
-    const QString fraction = point < 0 ? QString() : money.mid(point + 1);
-    const qint64 units = whole.toLongLong() * 10000
-                         + fraction.leftJustified(MoneyScale, u'0').left(MoneyScale).toLongLong();
-    return negative ? -units : units;
-}
-
-QString moneyFromUnits(qint64 units)
-{
-    const QString digits = QString::number(std::abs(units)).rightJustified(MoneyScale + 1, u'0');
-    const QString text = digits.left(digits.size() - MoneyScale) + u'.' + digits.right(MoneyScale);
-    return *decimalText((units < 0 ? u"-"_s : QString()) + text);
-}
-
-// An exact running total of a number or money field.
-struct Total {
-    bool money = false;
-    qint64 units = 0;  // whole numbers, or money in ten-thousandths
-    bool any = false;
-
-    void add(const QVariant &typed)
-    {
-        if (!typed.isValid())
-            return;
-        units += money ? moneyUnits(typed.toString()) : typed.toLongLong();
-        any = true;
-    }
-    QVariant value() const
-    {
-        if (!any)
-            return {};
-        return money ? QVariant(moneyFromUnits(units)) : QVariant(units);
-    }
-};
-
 bool isFloat(const QVariant &v)
 {
     return v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float;
-}
-
-QString moneyText(const QVariant &raw)
-{
-    // Fifteen significant digits take a double back to the decimal it was
-    // stored from (SQLite keeps NUMERIC values with a fraction as REAL).
-    const QString text = isFloat(raw) ? QString::number(raw.toDouble(), 'g', 15) : raw.toString();
-    return decimalText(text).value_or(text);
 }
 
 QDate dateOf(const QVariant &raw)
@@ -365,7 +268,7 @@ QVariant typedValue(const QVariant &raw, ColumnType type)
         const QDate d = dateOf(raw);
         return d.isValid() ? QVariant(d) : QVariant();
     }
-    case ColumnType::Money: return moneyText(raw);
+    case ColumnType::Money: return Money::FromDriver(raw);
     case ColumnType::Blob: return raw.toByteArray();
     }
     return raw;
@@ -428,7 +331,7 @@ QVariant dateInput(const QVariant &v, const TField &f)
 QVariant moneyInput(const QVariant &v, const TField &f)
 {
     const QString text = isFloat(v) ? QString::number(v.toDouble(), 'g', 15) : v.toString();
-    const std::optional<QString> money = decimalText(text);
+    const std::optional<QString> money = Money::Normalized(text);
     if (!money)
         invalidInput(f, u"不是有效的金额"_s, v);
     return *money;
@@ -439,12 +342,16 @@ QVariant inputValue(const QVariant &v, const TField &f)
 {
     if (!v.isValid())
         return {};
+    const QString label = u"“%1”"_s.arg(f.DisplayLabel());
     if (f.IsString()) {
         const QString text = nonNull(textOf(v));
+        RequireValidText(text, label);
         if (f.Size() > 0 && text.size() > f.Size())
             throw TDbError(u"“%1”最多只能有 %2 个字符。"_s.arg(f.DisplayLabel()).arg(f.Size()));
         return text;
     }
+    if (v.typeId() == QMetaType::QString)
+        RequireValidText(v.toString(), label);
     if (v.isNull() || (v.typeId() == QMetaType::QString && v.toString().trimmed().isEmpty()))
         return {};
     switch (f.DataType()) {
@@ -549,7 +456,7 @@ bool termMatches(const QVariant &v, ColumnType type, const QString &want)
         return ok && v.toLongLong() == n;
     }
     case ColumnType::Boolean: return boolFromText(want) == std::optional<bool>(v.toBool());
-    case ColumnType::Money: return decimalText(want) == std::optional<QString>(v.toString());
+    case ColumnType::Money: return Money::Normalized(want) == std::optional<QString>(v.toString());
     case ColumnType::Date: return v.toDate().toString(Qt::ISODate) == want.left(10);
     default: return v.toString() == want;
     }
@@ -679,6 +586,10 @@ struct TDataSet::Impl {
     QVariantList rawAfterWrite(const QVariant &key, const QVariantList &values) const;
     void postInsert();
     void postUpdate();
+    // Inside a caller's transaction, `undo` puts memory back as it was
+    // before a write if that transaction rolls back.
+    void restoreOnRollback(std::function<void()> undo);
+    void putBack(const DeletedRow &del);
     void postToCache(bool inserted);
     void deleteToCache(const RowPtr &row, int v);
     // A row of a cached batch as written: its key and its stored values.
@@ -1350,13 +1261,53 @@ void TDataSet::Impl::postInsert()
     editRow->raw = rawAfterWrite(key, buffer);
     local.append(editRow);
     excluded.insert(key.toLongLong());
+    restoreOnRollback([this, row = editRow, lastKey = q.m_lastInsertKey] {
+        local.removeOne(row);
+        excluded.remove(row->key.toLongLong());
+        row->removed = true;
+        q.m_lastInsertKey = lastKey;
+    });
     q.m_lastInsertKey = key;
 }
 
 void TDataSet::Impl::postUpdate()
 {
-    if (writeUpdate(*editRow, buffer))
-        editRow->raw = rawAfterWrite(editRow->key, buffer);
+    const QVariantList before = editRow->raw;
+    if (!writeUpdate(*editRow, buffer))
+        return;
+    editRow->raw = rawAfterWrite(editRow->key, buffer);
+    restoreOnRollback([row = editRow, before] { row->raw = before; });
+}
+
+void TDataSet::Impl::restoreOnRollback(std::function<void()> undo)
+{
+    q.m_conn.AfterRollback([this, alive = QPointer<TDataSet>(&q), opened = generation,
+                            undo = std::move(undo)] {
+        // A dataset closed or reopened since shows the database anyway.
+        if (!alive || !q.Active() || generation != opened)
+            return;
+        q.Cancel();
+        undo();
+        if (visible)
+            applyFilter();
+        emit q.RowsReset();
+        q.clampCurrent();
+        emit q.DataChanged();
+    });
+}
+
+void TDataSet::Impl::putBack(const DeletedRow &del)
+{
+    const RowPtr &row = del.row;
+    row->removed = false;
+    gone.remove(row->key.toLongLong());
+    // A row inserted here stays out of the paged statements.
+    if (!del.local)
+        excluded.remove(row->key.toLongLong());
+    if (del.local)
+        local.insert(del.index, row);
+    else
+        insertDbRow(del.index, row);
 }
 
 void TDataSet::Impl::postToCache(bool inserted)
@@ -1444,16 +1395,8 @@ void TDataSet::Impl::followWritten(const QList<Written> &written)
 void TDataSet::Impl::cancelCache()
 {
     // Deleted rows go back where they were, the last deleted first.
-    for (auto it = deleted.crbegin(); it != deleted.crend(); ++it) {
-        const RowPtr &row = it->row;
-        row->removed = false;
-        excluded.remove(row->key.toLongLong());
-        gone.remove(row->key.toLongLong());
-        if (it->local)
-            local.insert(it->index, row);
-        else
-            insertDbRow(it->index, row);
-    }
+    for (auto it = deleted.crbegin(); it != deleted.crend(); ++it)
+        putBack(*it);
     for (const DeletedRow &del : std::as_const(deleted))
         forget(del.row);
     for (const RowPtr &row : std::as_const(changed)) {
@@ -1477,12 +1420,12 @@ void TDataSet::Impl::forget(const RowPtr &row)
 
 QVariantList TDataSet::Impl::sumsOf(const QList<int> &indexes)
 {
-    QList<Total> totals;
+    QList<TExactTotal> totals;
     for (int i : indexes)
-        totals.append(Total{fields[i]->DataType() == ColumnType::Money});
+        totals.append(TExactTotal(fields[i]->DataType() == ColumnType::Money));
     const auto addRow = [&](const Row &row) {
         for (qsizetype k = 0; k < indexes.size(); ++k)
-            totals[k].add(valueOf(row, indexes[k]));
+            totals[k].Add(valueOf(row, indexes[k]));
     };
     // A result read whole, or filtered here, is summed here (cached changes
     // included); a large one by the database, plus the rows added here.
@@ -1494,13 +1437,13 @@ QVariantList TDataSet::Impl::sumsOf(const QList<int> &indexes)
     } else {
         const QVariantList fromDatabase = databaseSums(indexes);
         for (qsizetype k = 0; k < indexes.size(); ++k)
-            totals[k].add(fromDatabase[k]);
+            totals[k].Add(fromDatabase[k]);
         for (const RowPtr &row : std::as_const(local))
             addRow(*row);
     }
     QVariantList out;
-    for (const Total &t : totals)
-        out.append(t.value());
+    for (const TExactTotal &t : totals)
+        out.append(t.Value());
     return out;
 }
 
@@ -1510,7 +1453,9 @@ QVariantList TDataSet::Impl::databaseSums(const QList<int> &indexes)
     for (int i : indexes) {
         QString column = record.fieldName(fields[i]->m_resultIndex);
         column.replace(u'"', u"\"\""_s);
-        sums.append(u"SUM(vm_t.\""_s + column + u"\")"_s);
+        column = u"vm_t.\""_s + column + u'"';
+        const bool money = fields[i]->DataType() == ColumnType::Money;
+        sums.append(money ? Money::UnitsSumSql(column) : u"SUM("_s + column + u')');
     }
     QSqlQuery query = run(u"SELECT "_s + sums.join(u", "_s) + u" FROM (\n"_s + shape.withoutOrder()
                           + u"\n) vm_t"_s + exclusion());
@@ -1522,7 +1467,7 @@ QVariantList TDataSet::Impl::databaseSums(const QList<int> &indexes)
         if (!sum.isValid() || sum.isNull())
             out.append(QVariant());
         else
-            out.append(money ? QVariant(moneyText(sum)) : QVariant(sum.toLongLong()));
+            out.append(money ? QVariant(Money::FromUnitsText(sum.toString())) : QVariant(sum.toLongLong()));
     }
     query.finish();
     return out;
@@ -1588,6 +1533,30 @@ int TDataSet::Impl::findMark(TBookmark id)
         }
     }
     return -1;
+}
+
+// ============================================================================
+// TDataSetHook
+
+void TDataSetHook::Add(Handler handler, const QObject *owner)
+{
+    m_entries.push_back({std::move(handler), owner, owner != nullptr});
+}
+
+void TDataSetHook::Run(TDataSet &dataSet)
+{
+    std::erase_if(m_entries, [](const Entry &e) { return e.owned && !e.owner; });
+    // A copy: a handler may add another one while the hook runs.
+    const std::vector<Entry> entries = m_entries;
+    for (const Entry &e : entries)
+        if (!e.owned || e.owner)
+            e.handler(dataSet);
+}
+
+bool TDataSetHook::IsEmpty() const
+{
+    return std::none_of(m_entries.begin(), m_entries.end(),
+                        [](const Entry &e) { return !e.owned || e.owner; });
 }
 
 // ============================================================================
@@ -1992,8 +1961,7 @@ void TDataSet::Append()
     setCurrent(at, false, false);
     emit StateChanged(m_state);
     emit DataChanged();
-    if (AfterInsert)
-        AfterInsert(*this);
+    AfterInsert.Run(*this);
 }
 
 void TDataSet::Edit()
@@ -2017,8 +1985,7 @@ void TDataSet::Post()
     if (!d->editing())
         throw TDbError(u"数据不在编辑状态，没有可以保存的内容。"_s, u"数据集："_s + objectName());
     // A check that fails throws here: the row keeps its state and its buffer.
-    if (BeforePost)
-        BeforePost(*this);
+    BeforePost.Run(*this);
     const bool inserted = m_state == TDataSetState::Insert;
     if (m_cachedUpdates)
         d->postToCache(inserted);
@@ -2092,10 +2059,16 @@ void TDataSet::Delete()
     const RowPtr row = d->rowAt(m_current);
     if (!row)
         throw TDbError(u"没有可以删除的记录。"_s);
-    if (m_cachedUpdates)
+    if (m_cachedUpdates) {
         d->deleteToCache(row, m_current);
-    else
+    } else {
         d->writeDelete(*row);
+        const int b = d->baseOf(m_current);
+        const bool isLocal = d->dbCount >= 0 && b >= d->dbCount;
+        d->restoreOnRollback([impl = d.get(), del = DeletedRow{row, isLocal, isLocal ? b - d->dbCount : b}] {
+            impl->putBack(del);
+        });
+    }
     row->removed = true;
     if (!row->key.isNull())
         d->gone.insert(row->key.toLongLong());

@@ -1,6 +1,7 @@
 #include "Dialect.h"
 
 #include "DbError.h"
+#include "ValidText.h"
 
 using namespace Qt::StringLiterals;
 using Schema::Column;
@@ -210,8 +211,7 @@ std::unique_ptr<TDialect> MakeDialect(DatabaseKind kind)
 
 QString QuotedStr(const QString &value)
 {
-    if (value.contains(QChar(u'\0')))
-        throw TDbError(u"输入的内容含有无法保存的空字符（NUL）。"_s);
+    RequireValidText(value);
     QString out = value;
     out.replace(u'\'', u"''"_s);
     return u'\'' + out + u'\'';

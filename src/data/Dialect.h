@@ -83,6 +83,6 @@ protected:
 std::unique_ptr<TDialect> MakeDialect(DatabaseKind kind);
 
 // The one quoting function for values that reach SQL text: an SQL string
-// literal with inner single quotes doubled. Throws TDbError on a NUL
-// character, which no literal can carry safely.
+// literal with inner single quotes doubled. Throws TDbError on text no
+// literal carries safely (see ValidText.h).
 QString QuotedStr(const QString &value);
