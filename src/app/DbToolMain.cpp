@@ -15,6 +15,7 @@
 #include <QTextStream>
 
 #include <cstdio>
+#include <cstdlib>
 
 using namespace Qt::StringLiterals;
 
@@ -138,6 +139,37 @@ int run(const QCommandLineParser &p)
     return 2;
 }
 
+// Qt's help in the program's language: its headings are English.
+QString helpText(const QCommandLineParser &p)
+{
+    QString text = p.helpText();
+    const std::pair<QString, QString> headings[] = {
+        {u"Usage:"_s, u"用法："_s}, {u"[options]"_s, u"[选项]"_s},
+        {u"Options:"_s, u"选项："_s}, {u"Arguments:"_s, u"参数："_s}};
+    for (const auto &[english, chinese] : headings)
+        text.replace(english, chinese);
+    return text;
+}
+
+// Parses the command line; prints help or a mistake in Chinese and ends.
+void parseArguments(QCommandLineParser &p, const QCommandLineOption &help)
+{
+    if (!p.parse(QCoreApplication::arguments())) {
+        QStringList unknown;
+        for (const QString &name : p.unknownOptionNames())
+            unknown.append((name.size() == 1 ? u"-"_s : u"--"_s) + name);
+        err() << (unknown.isEmpty() ? u"命令行有误：%1"_s.arg(p.errorText())
+                                    : u"未知的选项：%1"_s.arg(unknown.join(u"、"_s)))
+              << Qt::endl
+              << u"用 --help 查看用法。"_s << Qt::endl;
+        std::exit(1);
+    }
+    if (p.isSet(help)) {
+        out() << helpText(p) << Qt::flush;
+        std::exit(0);
+    }
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -152,16 +184,17 @@ int main(int argc, char *argv[])
         "  demo          向新数据库载入示例图书馆\n"
         "  generate N    生成 N 种书刊及相应的复本、读者和借阅记录（用于性能测试）\n"
         "不指定数据库时，使用程序目录下 Config.INI 所指的数据库。"_s);
-    p.addHelpOption();
-    p.addPositionalArgument(u"command"_s, u"init | demo | generate N"_s);
+    const QCommandLineOption help({u"h"_s, u"help"_s}, u"显示本帮助。"_s);
+    p.addOption(help);
+    p.addPositionalArgument(u"命令"_s, u"init | demo | generate N"_s);
     p.addOption({u"demo"_s, u"init 之后载入示例图书馆。"_s});
     p.addOption({u"if-missing"_s, u"数据库已存在时 init 什么也不做。"_s});
-    p.addOption({u"config"_s, u"读取此 INI 文件中的数据库设置。"_s, u"file"_s});
-    p.addOption({u"sqlite"_s, u"使用此 SQLite 数据库文件。"_s, u"file"_s});
-    p.addOption({u"pg"_s, u"使用 PostgreSQL 数据库：主机[:端口]/数据库名。"_s, u"spec"_s});
-    p.addOption({u"user"_s, u"PostgreSQL 用户名。"_s, u"name"_s});
-    p.addOption({u"password"_s, u"PostgreSQL 密码。"_s, u"password"_s});
-    p.process(app);
+    p.addOption({u"config"_s, u"读取此 INI 文件中的数据库设置。"_s, u"文件"_s});
+    p.addOption({u"sqlite"_s, u"使用此 SQLite 数据库文件。"_s, u"文件"_s});
+    p.addOption({u"pg"_s, u"使用 PostgreSQL 数据库：主机[:端口]/数据库名。"_s, u"位置"_s});
+    p.addOption({u"user"_s, u"PostgreSQL 用户名。"_s, u"用户名"_s});
+    p.addOption({u"password"_s, u"PostgreSQL 密码。"_s, u"密码"_s});
+    parseArguments(p, help);
 
     try {
         return run(p);

@@ -44,8 +44,7 @@ void TDataDictForm::buildBody()
     // Beside the categories, in the items' code order, without a count.
     DataDictGrid = AddMainGrid(DM1->ItemsQuery, u"DataDictGrid"_s,
                                {.container = split, .recordCount = false, .filterRow = false,
-                                .titleSort = false});
-    DataDictGrid->horizontalHeader()->setStretchLastSection(true);
+                                .titleSort = false, .fitColumns = true});
     split->setStretchFactor(1, 1);
     split->setSizes({160, 480});
 

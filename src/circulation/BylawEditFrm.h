@@ -6,7 +6,6 @@
 
 #include "forms/EditorForm.h"
 
-class QCheckBox;
 class TDBEdit;
 class TDBMemo;
 
@@ -20,8 +19,4 @@ public:
     TDBEdit *EditBylawTitle = nullptr;
     TDBMemo *MemoBylawContent = nullptr;
     TDBEdit *EditMemo = nullptr;
-    QCheckBox *ChkAddNew = nullptr;
-
-protected:
-    void AfterSave() override;
 };

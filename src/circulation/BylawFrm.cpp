@@ -16,7 +16,7 @@ TBylawForm::TBylawForm(QWidget *parent)
     : TFatherForm(u"BylawForm"_s, u"借阅规章制度"_s, u"Bylaw.html"_s, parent)
 {
     TDataSet *bylaws = DM1->BylawQuery;
-    BylawGrid = AddMainGrid(bylaws, u"BylawGrid"_s);
+    BylawGrid = AddMainGrid(bylaws, u"BylawGrid"_s, {.fitColumns = true});
     BylawAdd = AddFunAction(u"BylawAdd"_s, u"新增(&A)"_s, 0, rtOperate,
                             [bylaws] { RunEditor<TBylawEditForm>(bylaws, TEditMode::Append); });
     BylawMod = AddFunAction(u"BylawMod"_s, u"修改(&M)"_s, 1, rtOperate,

@@ -6,6 +6,7 @@
 #include "CurrentUser.h"
 #include "DataSet.h"
 #include "DbHelpers.h"
+#include "FieldRange.h"
 #include "Messages.h"
 #include "SilentAbort.h"
 
@@ -34,13 +35,13 @@ void unique(TDataSet &ds, const QString &field, const QString &table)
     CheckFieldUnique(ds.FieldByName(field), table);
 }
 
-// A count or a number of days that cannot be below zero (empty stays
-// allowed: it counts as 0).
-void notNegative(TDataSet &ds, const QString &field)
+// A count or a number of days within the range its number box allows
+// (empty stays allowed: it counts as 0).
+void inRange(TDataSet &ds, const QString &field)
 {
     TField *f = ds.FieldByName(field);
-    if (!f->IsNull() && f->AsInteger() < 0)
-        FailFieldCheck(f, u"%1不能是负数。"_s.arg(f->DisplayLabel()));
+    if (!f->IsNull() && !InFieldIntRange(*f, f->AsInteger()))
+        FailFieldCheck(f, FieldRangeMessage(*f, f->AsString()));
 }
 
 // The unique check for values that compare without regard to letter case,
@@ -84,9 +85,8 @@ void TDM1::installRules()
     ReaderCateQuery->BeforePost.Add([](TDataSet &ds) {
         notEmpty(ds, u"ReaderCateName"_s);
         unique(ds, u"ReaderCateName"_s, u"ReaderCate_tab"_s);
-        // A negative limit would date a loan's return before the loan itself.
         for (const QString &limit : {u"LimitBooksCount"_s, u"LimitDays"_s, u"ReLoanTimes"_s, u"ReLoanDays"_s})
-            notNegative(ds, limit);
+            inRange(ds, limit);
     });
 
     ReadersQuery->AfterInsert.Add([](TDataSet &ds) {

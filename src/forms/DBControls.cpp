@@ -1,7 +1,10 @@
 #include "DBControls.h"
 
 #include "data/DataSet.h"
+#include "data/FieldRange.h"
 #include "data/Guard.h"
+
+#include <QFocusEvent>
 
 using namespace Qt::StringLiterals;
 
@@ -68,14 +71,29 @@ void TDBControl::UpdateRecord()
     TField *field = Field();
     if (!field || !editing(m_dataSet) || field->ReadOnly() || !differs(field))
         return;
-    const QVariant value = controlValue();
     try {
-        field->SetValue(value);
+        field->SetValue(inputValue(field));
     } catch (...) {
         if (m_widget)
             m_widget->setFocus();
+        selectInput();
         throw;
     }
+}
+
+QVariant TDBControl::inputValue(const TField *) const
+{
+    return controlValue();
+}
+
+bool TDBControl::Leave()
+{
+    if (m_reporting || m_loading)
+        return true;
+    m_reporting = true;
+    const bool ok = RunGuarded([this] { UpdateRecord(); });
+    m_reporting = false;
+    return ok;
 }
 
 TDBControl *TDBControl::Of(QWidget *widget)
@@ -103,8 +121,28 @@ QList<TDBControl *> TDBControl::In(QWidget *parent)
 TDBEdit::TDBEdit(TDataSet *dataSet, const QString &dataField, QWidget *parent) : QLineEdit(parent)
 {
     bind(this, dataSet, dataField);
-    connect(this, &QLineEdit::editingFinished, this, [this] { RunGuarded([this] { UpdateRecord(); }); });
+    connect(this, &QLineEdit::returnPressed, this, [this] { Leave(); });
     Refresh();
+}
+
+void TDBEdit::focusOutEvent(QFocusEvent *event)
+{
+    QLineEdit::focusOutEvent(event);
+    if (event->reason() != Qt::ActiveWindowFocusReason && event->reason() != Qt::PopupFocusReason)
+        Leave();
+}
+
+// --- TDBNumberEdit ------------------------------------------------------------------------
+
+TDBNumberEdit::TDBNumberEdit(TDataSet *dataSet, const QString &dataField, QWidget *parent)
+    : TDBEdit(dataSet, dataField, parent)
+{
+    setAlignment(Qt::AlignRight);
+}
+
+QVariant TDBNumberEdit::inputValue(const TField *field) const
+{
+    return CheckedIntegerInput(*field, text());
 }
 
 void TDBEdit::showValue(const TField *field)
@@ -124,9 +162,8 @@ TDBComboBox::TDBComboBox(TDataSet *dataSet, const QString &dataField, QWidget *p
     setEditable(true);
     setInsertPolicy(QComboBox::NoInsert);
     bind(this, dataSet, dataField);
-    connect(lineEdit(), &QLineEdit::editingFinished, this,
-            [this] { RunGuarded([this] { UpdateRecord(); }); });
-    connect(this, &QComboBox::activated, this, [this] { RunGuarded([this] { UpdateRecord(); }); });
+    connect(lineEdit(), &QLineEdit::editingFinished, this, [this] { Leave(); });
+    connect(this, &QComboBox::activated, this, [this] { Leave(); });
     Refresh();
 }
 
@@ -168,7 +205,8 @@ void TDBMemo::showValue(const TField *field)
 void TDBMemo::focusOutEvent(QFocusEvent *event)
 {
     QPlainTextEdit::focusOutEvent(event);
-    RunGuarded([this] { UpdateRecord(); });
+    if (event->reason() != Qt::ActiveWindowFocusReason && event->reason() != Qt::PopupFocusReason)
+        Leave();
 }
 
 // --- TDBCheckBox --------------------------------------------------------------------------
@@ -178,7 +216,7 @@ TDBCheckBox::TDBCheckBox(const QString &caption, TDataSet *dataSet, const QStrin
     : QCheckBox(caption, parent)
 {
     bind(this, dataSet, dataField);
-    connect(this, &QCheckBox::clicked, this, [this] { RunGuarded([this] { UpdateRecord(); }); });
+    connect(this, &QCheckBox::clicked, this, [this] { Leave(); });
     Refresh();
 }
 

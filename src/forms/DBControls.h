@@ -1,7 +1,7 @@
 #pragma once
 
-// The data-aware controls of the editor dialogs: an edit box, an editable
-// choice list, a multi-line text box and a check box, each bound to one
+// The data-aware controls of the editor dialogs: an edit box, a number box,
+// an editable choice list, a multi-line text box and a check box, each bound to one
 // field of a dataset. They show the field of the dataset's current row (or
 // of the row being edited) and hand what the user typed back to the field
 // when the user leaves them, or when the editor saves (UpdateRecord), so a
@@ -30,8 +30,14 @@ public:
     TField *Field() const;
 
     // Writes the control's value into the field when it differs and the
-    // dataset is being edited. Bad input (letters in a number) throws TDbError.
+    // dataset is being edited. Bad input (letters in a number) throws
+    // TDbError and leaves the focus in the control.
     void UpdateRecord();
+    // The user left the control: hands its value over and shows bad input
+    // once. While that message is up, the control does not report again
+    // (the message box taking the focus is no second leaving). True when
+    // the value was accepted.
+    bool Leave();
     // Shows the field's current value again.
     void Refresh();
 
@@ -49,8 +55,14 @@ protected:
     virtual void showValue(const TField *field) = 0;  // nullptr: show nothing
     // True when the control's value differs from the field's.
     virtual bool differs(const TField *field) const;
+    // The value handed to the field; a control that checks what was typed
+    // throws TDbError here.
+    virtual QVariant inputValue(const TField *field) const;
+    // Makes the refused text easy to retype.
+    virtual void selectInput() {}
 
     bool m_loading = false;
+    bool m_reporting = false;
 
 private:
     QPointer<TDataSet> m_dataSet;
@@ -67,6 +79,23 @@ public:
 protected:
     QVariant controlValue() const override { return text(); }
     void showValue(const TField *field) override;
+    void selectInput() override { selectAll(); }
+    // Leaving the box hands its text over; the window losing the focus to
+    // another one (a message box, another program) does not.
+    void focusOutEvent(QFocusEvent *event) override;
+};
+
+// A whole number within the range the field accepts (FieldIntRange): the
+// box refuses anything else as the user leaves it, with the same message
+// the data module gives when the row is saved.
+class TDBNumberEdit : public TDBEdit
+{
+    Q_OBJECT
+public:
+    TDBNumberEdit(TDataSet *dataSet, const QString &dataField, QWidget *parent = nullptr);
+
+protected:
+    QVariant inputValue(const TField *field) const override;
 };
 
 // An editable choice list: its items suggest values, any text is accepted.

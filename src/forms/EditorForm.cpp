@@ -8,6 +8,7 @@
 #include "shell/ShellHelpers.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -43,7 +44,10 @@ TEditorForm::TEditorForm(const QString &name, const QString &caption, const QStr
     FieldsLayout->setVerticalSpacing(8);
     BtnSave = button(this, u"BtnSave"_s, u"保存(&S)"_s);
     BtnCancel = button(this, u"BtnCancel"_s, u"取消(&C)"_s);
+    ChkAddNew = new QCheckBox(u"保存后新增(&A)"_s, this);
+    ChkAddNew->setObjectName(u"ChkAddNew"_s);
     ButtonsLayout = new QHBoxLayout;
+    ButtonsLayout->addWidget(ChkAddNew);
     ButtonsLayout->addStretch();
     ButtonsLayout->addWidget(BtnSave);
     ButtonsLayout->addWidget(BtnCancel);
@@ -77,34 +81,49 @@ void TEditorForm::SetResizable(bool resizable)
     setSizeGripEnabled(resizable);
 }
 
-template <class Control>
-static Control *addRow(QFormLayout *form, QWidget *parent, const QString &label, Control *control)
+void TEditorForm::SetAddNewOffered(bool offered)
 {
-    auto *caption = new QLabel(label, parent);
+    ChkAddNew->setVisible(offered);
+    if (!offered)
+        ChkAddNew->setChecked(false);
+}
+
+void TEditorForm::addLabelled(const QString &label, QWidget *control)
+{
+    control->setParent(this);
+    auto *caption = new QLabel(label, this);
     caption->setBuddy(control);
-    form->addRow(caption, control);
-    return control;
+    FieldsLayout->addRow(caption, control);
+    if (!m_firstControl)
+        m_firstControl = control;
 }
 
 TDBEdit *TEditorForm::AddEdit(const QString &label, const QString &field)
 {
-    return addRow(FieldsLayout, this, label, new TDBEdit(m_dataSet, field, this));
+    return AddControl(label, new TDBEdit(m_dataSet, field, this));
+}
+
+TDBNumberEdit *TEditorForm::AddNumber(const QString &label, const QString &field)
+{
+    return AddControl(label, new TDBNumberEdit(m_dataSet, field, this));
 }
 
 TDBComboBox *TEditorForm::AddCombo(const QString &label, const QString &field)
 {
-    return addRow(FieldsLayout, this, label, new TDBComboBox(m_dataSet, field, this));
+    return AddControl(label, new TDBComboBox(m_dataSet, field, this));
 }
 
 TDBMemo *TEditorForm::AddMemo(const QString &label, const QString &field)
 {
-    return addRow(FieldsLayout, this, label, new TDBMemo(m_dataSet, field, this));
+    return AddControl(label, new TDBMemo(m_dataSet, field, this));
 }
 
 TDBCheckBox *TEditorForm::AddCheck(const QString &caption, const QString &field)
 {
     auto *check = new TDBCheckBox(caption, m_dataSet, field, this);
     FieldsLayout->addRow(QString(), check);
+    if (!m_firstControl)
+        m_firstControl = check;
     return check;
 }
 
@@ -119,13 +138,25 @@ void TEditorForm::Save()
     // The box being typed in hands its text over as the focus leaves it.
     BtnSave->setFocus();
     UpdateRecords();
+    CheckBeforeSave();
     m_dataSet->Post();
     AfterSave();
 }
 
 void TEditorForm::AfterSave()
 {
-    accept();
+    if (!ChkAddNew->isChecked()) {
+        accept();
+        return;
+    }
+    m_dataSet->Append();
+    AfterAddNew();
+}
+
+void TEditorForm::AfterAddNew()
+{
+    if (m_firstControl)
+        m_firstControl->setFocus();
 }
 
 void TEditorForm::focusField(TField *field)

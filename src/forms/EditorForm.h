@@ -8,8 +8,9 @@
 // Ctrl or Alt saves.
 //
 // Saving moves the focus to the save button, hands every control's text to
-// its field and posts the row; a failed check of the data module leaves the
-// dialog open with the focus on the field it names.
+// its field, runs the editor's own CheckBeforeSave and posts the row; a
+// failed check leaves the dialog open with the focus on the field it names.
+// With "保存后新增(&A)" ticked the dialog stays open on a fresh row.
 //
 // RunEditor is the list windows' side: it puts the dataset into insert or
 // edit state, opens the editor like any function window with code -1
@@ -21,6 +22,7 @@
 #include <QDialog>
 #include <functional>
 
+class QCheckBox;
 class QFormLayout;
 class QHBoxLayout;
 class QPushButton;
@@ -30,6 +32,7 @@ class TDBCheckBox;
 class TDBComboBox;
 class TDBEdit;
 class TDBMemo;
+class TDBNumberEdit;
 class TField;
 
 class TEditorForm : public QDialog
@@ -50,15 +53,32 @@ public:
     QPushButton *BtnSave = nullptr;
     QPushButton *BtnCancel = nullptr;
     QPushButton *BtnHelp = nullptr;
+    // "保存后新增(&A)", left of the buttons, not ticked at start.
+    QCheckBox *ChkAddNew = nullptr;
 
     // A labelled control bound to the field (the label is its buddy).
+    // The first control added gets the focus on a fresh row.
     TDBEdit *AddEdit(const QString &label, const QString &field);
+    TDBNumberEdit *AddNumber(const QString &label, const QString &field);
     TDBComboBox *AddCombo(const QString &label, const QString &field);
     TDBMemo *AddMemo(const QString &label, const QString &field);
     TDBCheckBox *AddCheck(const QString &caption, const QString &field);
 
+    // Adds a bound control of another kind (a date, a lookup, a picture)
+    // with its label.
+    template <class Control>
+    Control *AddControl(const QString &label, Control *control)
+    {
+        addLabelled(label, control);
+        return control;
+    }
+
     // A fixed dialog by default; one with a growing text box is not.
     void SetResizable(bool resizable);
+    // Hides "保存后新增(&A)" where a fresh row makes no sense.
+    void SetAddNewOffered(bool offered);
+    // The control that gets the focus on a fresh row (by default the first).
+    void SetFirstControl(QWidget *control) { m_firstControl = control; }
 
     // Hands every control's text to its field (bad input throws TDbError).
     void UpdateRecords();
@@ -66,18 +86,28 @@ public:
     void Save();
 
 protected:
-    // After a successful post: closes with OK. "保存后新增" keeps it open.
+    // Runs after the controls have handed their values over and before the
+    // row is posted: an editor's checks beyond the data module's (a date
+    // before another, a copy's barcode). A failed check shows its message
+    // and throws (TSilentAbort after the message, or TDbError).
+    virtual void CheckBeforeSave() {}
+    // After a successful post: closes with OK; with "保存后新增(&A)" ticked
+    // appends a fresh row and calls AfterAddNew.
     virtual void AfterSave();
+    // The fresh row is there: by default the focus goes to the first control.
+    virtual void AfterAddNew();
 
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void addLabelled(const QString &label, QWidget *control);
     void focusField(TField *field);
     bool handleEnter(QWidget *receiver, Qt::KeyboardModifiers modifiers);
 
     TDataSet *m_dataSet;
     QString m_helpKeyword;
     QVBoxLayout *m_main = nullptr;
+    QWidget *m_firstControl = nullptr;
 };
 
 enum class TEditMode { Append, Edit };

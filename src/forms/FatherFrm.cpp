@@ -6,6 +6,7 @@
 #include "GridOutputFrm.h"
 #include "ImageList.h"
 #include "QLDBFlt.h"
+#include "WindowFit.h"
 
 #include "data/DataSet.h"
 #include "data/Guard.h"
@@ -113,6 +114,16 @@ TFatherForm::TFatherForm(const QString &name, const QString &caption, const QStr
 
     if (MaximizedWindowNames().contains(name))
         setWindowState(windowState() | Qt::WindowMaximized);
+}
+
+void TFatherForm::setVisible(bool visible)
+{
+    if (visible && !m_sized && !(windowState() & Qt::WindowMaximized)) {
+        m_sized = true;
+        if (TDataGrid *grid = FindFirstGrid())
+            FitWindowToGrid(this, grid, 20);
+    }
+    QDialog::setVisible(visible);
 }
 
 TFatherForm::~TFatherForm()
@@ -294,6 +305,8 @@ TDataGrid *TFatherForm::AddMainGrid(TDataSet *dataSet, const QString &name,
         m_body->addWidget(grid);
     grid->SetFilterRowVisible(options.filterRow);
     grid->SetTitleSortEnabled(options.titleSort);
+    if (options.fitColumns)
+        FitColumnsToWidth(grid);
     if (options.recordCount)
         FollowRecordCount(dataSet);
     CloseOnExit(dataSet);

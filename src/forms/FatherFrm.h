@@ -95,6 +95,8 @@ struct TMainGridOptions {
     // The filter row under the titles, and sorting by title clicks.
     bool filterRow = true;
     bool titleSort = true;
+    // The columns share the grid's width in proportion, whatever its size.
+    bool fitColumns = false;
 };
 
 void SetRightTag(QAction *action, int tag);
@@ -200,6 +202,10 @@ public:
     void SetRowActions(const QList<QAction *> &actions);
 
     void done(int result) override;
+    // At its first showing a window that does not open maximized takes the
+    // size its first grid needs (its columns whole, a screenful of rows)
+    // within the screen's available area.
+    void setVisible(bool visible) override;
 
 protected:
     // The one place where a window's actions follow its rows and selection.
@@ -231,6 +237,7 @@ private:
     void refreshActions();
     QList<QToolButton *> m_dropDownButtons;
     bool m_closed = false;
+    bool m_sized = false;
 };
 
 // "共有记录：%d 条".

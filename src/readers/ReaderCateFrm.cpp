@@ -16,7 +16,7 @@ TReaderCateForm::TReaderCateForm(QWidget *parent)
     : TFatherForm(u"ReaderCateForm"_s, u"读者类别设置"_s, u"ReaderCate.html"_s, parent)
 {
     TDataSet *cates = DM1->ReaderCateQuery;
-    ReaderCateGrid = AddMainGrid(cates, u"ReaderCateGrid"_s);
+    ReaderCateGrid = AddMainGrid(cates, u"ReaderCateGrid"_s, {.fitColumns = true});
     ReaderCateAdd = AddFunAction(u"ReaderCateAdd"_s, u"新增(&A)"_s, 0, rtOperate, [cates] {
         RunEditor<TReaderCateEditForm>(cates, TEditMode::Append);
     });

@@ -1,12 +1,14 @@
 #include "HelpFrm.h"
 
 #include "ShellHelpers.h"
+#include "forms/WindowFit.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QDesktopServices>
 #include <QFileInfo>
 #include <QPointer>
+#include <QShortcut>
 #include <QTextBrowser>
 #include <QToolBar>
 
@@ -26,6 +28,9 @@ THelpForm::THelpForm(QWidget *parent) : QMainWindow(parent)
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(u"帮助"_s);
     resize(820, 620);
+    // Esc closes help, as it closes a dialog.
+    auto *close = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    connect(close, &QShortcut::activated, this, &QWidget::close);
 
     m_browser = new QTextBrowser(this);
     m_browser->setObjectName(u"HelpBrowser"_s);
@@ -57,6 +62,14 @@ void THelpForm::ShowTopic(const QString &keyword)
     if (topic.isEmpty() || !QFileInfo::exists(folder + topic))
         topic = u"index.html"_s;
     m_browser->setSource(QUrl::fromLocalFile(folder + topic));
+    if (!isVisible()) {
+        // Centred at its first showing, its title bar on the screen.
+        const QRect area = AvailableArea(this);
+        const QMargins frame = WindowFrameMargins(this);
+        move(area.left() + (area.width() - width() - frame.left() - frame.right()) / 2,
+             area.top() + (area.height() - height() - frame.top() - frame.bottom()) / 2);
+        PlaceInsideAvailableArea(this);
+    }
     show();
     raise();
     activateWindow();
@@ -70,10 +83,13 @@ void THelpForm::followModalWindow()
     QWidget *modal = QApplication::activeModalWidget();
     if (modal == this || parentWidget() == modal || (modal && isAncestorOf(modal)))
         return;
-    const QRect geometry = this->geometry();
+    // Where the user left it; a window never shown yet has no place of its
+    // own (its frame would start above the screen's top edge).
+    const bool placed = isVisible();
+    const QPoint corner = pos();
     setParent(modal, windowFlags() | Qt::Window);
-    if (geometry.isValid())
-        setGeometry(geometry);
+    if (placed)
+        move(corner);
 }
 
 QString THelpForm::CurrentTopic() const

@@ -1,5 +1,6 @@
 #include "HomePage.h"
 
+#include "FunctionRegistry.h"
 #include "Rights.h"
 #include "data/AppPaths.h"
 #include "data/CurrentUser.h"
@@ -51,12 +52,26 @@ QString FunRightText(int funKey)
     return HasOpenRight(funKey) ? u"有权限"_s : u"无权限"_s;
 }
 
+QString FunStateText(int funKey)
+{
+    if (!HasOpenRight(funKey))
+        return u"无权限"_s;
+    return FunctionWindowFactory(funKey) ? u"有权限"_s : u"未提供"_s;
+}
+
+QString NotProvidedText()
+{
+    return u"该功能尚未提供。"_s;
+}
+
 QString HomePageTag(const QString &tag, const QMap<QString, QString> &params)
 {
     if (tag.compare(u"LoginInfo"_s, Qt::CaseInsensitive) == 0)
         return LoginInfoText();
     if (tag.compare(u"funRight"_s, Qt::CaseInsensitive) == 0)
         return FunRightText(params.value(u"FunKey"_s).toInt());
+    if (tag.compare(u"funState"_s, Qt::CaseInsensitive) == 0)
+        return FunStateText(params.value(u"FunKey"_s).toInt());
     return {};
 }
 

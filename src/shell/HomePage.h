@@ -13,14 +13,20 @@ using TTagHandler =
 // Replaces every tag of the template by what the handler returns.
 QString ProducePage(const QString &templateText, const TTagHandler &handler);
 
-// The answers of the main window: LoginInfo and funRight; any other tag
-// gives nothing.
+// The answers of the main window: LoginInfo, funRight and funState; any
+// other tag gives nothing.
 QString HomePageTag(const QString &tag, const QMap<QString, QString> &params);
 
 // "您好，<user>。今天是：YYYY年M月D日 星期X！"
 QString LoginInfoText();
 // "有权限" or "无权限" for the logged-in user and a function code.
 QString FunRightText(int funKey);
+// What the page marks beside a function's link: "无权限" without the right
+// to open it, "未提供" while the program has no window for it yet, else
+// "有权限".
+QString FunStateText(int funKey);
+// The answer to a function that has no window yet.
+QString NotProvidedText();
 
 // The two digits a followed link ends in; 0 when they are not a number.
 int FunctionCodeFromAddress(const QString &address);

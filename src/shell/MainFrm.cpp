@@ -19,6 +19,7 @@
 #include "data/CurrentUser.h"
 #include "data/DMPas.h"
 #include "data/Guard.h"
+#include "data/Messages.h"
 #include "data/ParManager.h"
 #include "data/UserLog.h"
 
@@ -121,10 +122,7 @@ void TMainForm::connectActions()
     OnTriggered(SystemLogin, [this] { RunLoginSequence(); });
     OnTriggered(SystemModPwd, [] { OpenFunctionWindow<TModPwdForm>(-1); });
     connect(SystemExit, &QAction::triggered, this, &QWidget::close);
-    // The backup window comes with the maintenance tools; until it is
-    // there the command is greyed.
-    ToolsBackupDB->setEnabled(bool(NamedWindowFactory(u"TBackupDBForm"_s)));
-    OnTriggered(ToolsBackupDB, [] { OpenFunctionWindow(NamedWindowFactory(u"TBackupDBForm"_s), -1); });
+    OnTriggered(ToolsBackupDB, [] { OpenNamedWindow(u"TBackupDBForm"_s); });
     OnTriggered(ToolsCalc, [] { RunProgram(u"calc.exe"_s); });
     OnTriggered(ToolsNote, [] { RunProgram(u"notepad.exe"_s); });
     OnTriggered(ToolsLockScreen, [] { LockScreen(); });
@@ -236,10 +234,22 @@ void TMainForm::FollowLink(const QUrl &url)
             WBPage->setSource(url);
         return;
     }
-    if (!HasOpenRight(code))
+    if (!HasOpenRight(code) || !IsFunctionCode(code))
         return;
+    // A function whose window is still to come says so, rather than
+    // leaving the click without an answer.
     if (const TWindowFactory factory = FunctionWindowFactory(code))
         OpenFunctionWindow(factory, code);
+    else
+        ShowInfo(NotProvidedText());
+}
+
+void TMainForm::OpenNamedWindow(const QString &name)
+{
+    if (const TWindowFactory factory = NamedWindowFactory(name))
+        OpenFunctionWindow(factory, -1);
+    else
+        ShowInfo(NotProvidedText());
 }
 
 void TMainForm::closeEvent(QCloseEvent *event)

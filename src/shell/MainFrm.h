@@ -34,6 +34,9 @@ public:
     // A link of the home page was followed: its function code opens the
     // function for a user who may open it; other links navigate.
     void FollowLink(const QUrl &url);
+    // Opens a window the menus name (the backup window); one that is not
+    // there yet is answered with a message.
+    static void OpenNamedWindow(const QString &name);
 
     QAction *SystemLogin = nullptr;
     QAction *SystemModPwd = nullptr;

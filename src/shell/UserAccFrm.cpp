@@ -7,6 +7,7 @@
 #include "data/Guard.h"
 #include "data/Schema.h"
 #include "forms/DataGrid.h"
+#include "forms/WindowFit.h"
 
 #include <QHBoxLayout>
 #include <QSplitter>
@@ -53,7 +54,10 @@ void TUserAccForm::buildLayout()
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(split, 1);
     layout->addWidget(SBarMain);
+    // Every function's row and every right's column in sight.
     resize(620, 420);
+    FitColumnsToWidth(FunDataGrid);
+    FitWindowToGrid(this, FunDataGrid, Schema::Functions().size());
 }
 
 void TUserAccForm::buildTree()

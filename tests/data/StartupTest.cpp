@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
@@ -155,6 +156,35 @@ TEST_P(ConnectBoth, SetsTheProcessWideValues)
     }
     // The base SELECTs run, and a condition appended after them narrows them.
     dm.DurEzeConn.Select(dm.BooksBaseSQL + u" AND BookName LIKE '%法%'"_s);
+}
+
+TEST(DbTool, SpeaksChineseOnly)
+{
+    const QString tool = GetProgramPath() + u"vellumark-db"_s;
+    if (!QFile::exists(tool))
+        GTEST_SKIP() << "the database tool is not built";
+    struct Case {
+        QStringList args;
+        int exitCode;
+        QStringList shown;
+    };
+    const QList<Case> cases{
+        {{u"--help"_s}, 0, {u"用法："_s, u"[选项]"_s, u"选项："_s, u"参数："_s, u"显示本帮助。"_s, u"<文件>"_s}},
+        {{u"--nope"_s, u"init"_s}, 1, {u"未知的选项：--nope"_s, u"用 --help 查看用法。"_s}},
+    };
+    for (const Case &c : cases) {
+        QProcess process;
+        process.start(tool, c.args);
+        ASSERT_TRUE(process.waitForFinished(30000));
+        EXPECT_EQ(process.exitCode(), c.exitCode);
+        const QString text = QString::fromUtf8(process.readAllStandardOutput() + process.readAllStandardError());
+        for (const QString &part : c.shown)
+            EXPECT_TRUE(text.contains(part)) << part.toStdString() << "\n" << text.toStdString();
+        // Apart from option names, commands and file names, no English.
+        for (const QString &english : {u"Usage"_s, u"Options"_s, u"Arguments"_s, u"Displays"_s, u"Unknown"_s,
+                                       u"<file>"_s, u"<name>"_s})
+            EXPECT_FALSE(text.contains(english)) << english.toStdString();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(BothKinds, ConnectBoth, BothKinds, KindName);

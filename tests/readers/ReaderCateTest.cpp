@@ -106,8 +106,8 @@ TEST_P(ReaderCateTest, EditorChecksNameAndKeepsEmptyLimitsEmpty)
     EXPECT_EQ(messages.shown[1].text, u"您输入的读者类别名称已存在。"_s);
     EXPECT_EQ(messages.shown[2].kind, TMessageKind::Error);
     EXPECT_TRUE(messages.shown[2].text.contains(u"可借书数"_s)) << messages.shown[2].text.toStdString();
-    EXPECT_EQ(messages.shown[3].text, u"“可借书数”必须是 -32768 到 32767 之间的整数：70000"_s);
-    EXPECT_EQ(messages.shown[4].text, u"可借书数不能是负数。"_s);
+    EXPECT_EQ(messages.shown[3].text, u"“可借书数”必须是 0 到 32767 之间的整数：70000"_s);
+    EXPECT_EQ(messages.shown[4].text, u"“可借书数”必须是 0 到 32767 之间的整数：-3"_s);
     EXPECT_EQ(cates(), (QStringList{u"教师:5,30,1,15"_s, u"研究生:,,,"_s}));
     EXPECT_EQ(form.StatusText(), u"共有记录：2 条"_s);
 }

@@ -6,10 +6,14 @@
 #include "shell/InputDialogFrm.h"
 #include "shell/ShellHelpers.h"
 #include "shell/HelpFrm.h"
+#include "forms/WindowFit.h"
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QLabel>
+#include <QPointer>
+#include <QTextBrowser>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -85,6 +89,36 @@ TEST(Help, OverAModalWindowTheHelpBelongsToIt)
     EXPECT_EQ(THelpForm::Instance()->parentWidget(), nullptr);
     EXPECT_EQ(THelpForm::Instance()->CurrentTopic(), u"SysIntro.html"_s);
     THelpForm::Instance()->close();
+}
+
+TEST(Help, OpensInsideTheAvailableAreaAndEscClosesIt)
+{
+    // A 1366×768 screen with a panel at the top, and a small one where the
+    // window must shrink; alone and over a modal window.
+    const QRect areas[] = {QRect(0, 30, 1366, 738), QRect(100, 0, 700, 500)};
+    for (const QRect &area : areas) {
+        for (const bool overModal : {false, true}) {
+            SCOPED_TRACE(QStringLiteral("%1x%2 %3").arg(area.width()).arg(area.height()).arg(overModal).toStdString());
+            SetAvailableAreaOverride(area);
+            QDialog modal;
+            if (overModal) {
+                modal.setModal(true);
+                modal.show();
+            }
+            ShowHelpTopic(u"SysIntro.html"_s);
+            QPointer<THelpForm> help = THelpForm::Instance();
+            ASSERT_TRUE(help->isVisible());
+            // The frame the window manager adds, title bar included.
+            const QRect outer = help->geometry().marginsAdded(WindowFrameMargins(help));
+            EXPECT_TRUE(area.contains(outer)) << outer.x() << ',' << outer.y() << ' ' << outer.width()
+                                              << 'x' << outer.height();
+            QApplication::setActiveWindow(help);
+            QTest::keyClick(help->findChild<QTextBrowser *>(), Qt::Key_Escape);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            EXPECT_TRUE(!help || !help->isVisible());
+        }
+    }
+    SetAvailableAreaOverride({});
 }
 
 TEST(Version, OwnExecutablesCarryTheVersion)

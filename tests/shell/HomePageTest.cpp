@@ -4,6 +4,7 @@
 #include "ShellFixture.h"
 
 #include "data/Schema.h"
+#include "shell/FunctionWindows.h"
 #include "shell/HomePage.h"
 #include "shell/Rights.h"
 
@@ -120,6 +121,36 @@ TEST_P(HomePageDbTest, FunRightFollowsTheRightsRows)
         EXPECT_EQ(right(f.code), u"有权限"_s) << f.code;
 }
 
+TEST_P(HomePageDbTest, PageMarksFunctionsWithoutAWindowAsNotProvided)
+{
+    RegisterFunctionWindows();
+    const int id = addUser(u"lib01"_s, u"李明"_s);
+    grant(id, 22, true, true, true);   // has its window
+    grant(id, 31, true, true, true);   // no window yet
+    grant(id, 23, false, true, true);  // a window, but no right to open it
+    addUser(u"Admin"_s, u"管理员"_s);
+    const auto state = [](int code) {
+        return HomePageTag(u"funState"_s, {{u"FunKey"_s, QString::number(code)}});
+    };
+    struct Case {
+        QString user;
+        int code;
+        QString state;
+    };
+    const QList<Case> cases{
+        {u"lib01"_s, 22, u"有权限"_s}, {u"lib01"_s, 31, u"未提供"_s}, {u"lib01"_s, 23, u"无权限"_s},
+        {u"lib01"_s, 11, u"无权限"_s}, {u"Admin"_s, 52, u"有权限"_s},  {u"Admin"_s, 11, u"未提供"_s},
+    };
+    for (const Case &c : cases) {
+        loginAs(c.user);
+        OpenAccTable();
+        EXPECT_EQ(state(c.code), c.state) << c.user.toStdString() << ' ' << c.code;
+        // The rights mark of the page stays what the rights say.
+        EXPECT_EQ(HomePageTag(u"funRight"_s, {{u"FunKey"_s, QString::number(c.code)}}),
+                  c.state == u"无权限"_s ? u"无权限"_s : u"有权限"_s);
+    }
+}
+
 TEST_P(HomePageDbTest, RightsOfAFunctionCountNullAsGranted)
 {
     const int id = addUser(u"lib01"_s, u"李明"_s);
@@ -141,8 +172,10 @@ TEST_P(HomePageDbTest, RightsOfAFunctionCountNullAsGranted)
 
 TEST_P(HomePageDbTest, ProducedPageLinksEveryFunctionWithItsRight)
 {
+    RegisterFunctionWindows();
     const int id = addUser(u"lib01"_s, u"李明"_s);
     grant(id, 31, true, true, true);
+    grant(id, 22, true, true, true);
     loginAs(u"lib01"_s);
     OpenAccTable();
     const QString path = ProduceHomePageFile();
@@ -161,6 +194,7 @@ TEST_P(HomePageDbTest, ProducedPageLinksEveryFunctionWithItsRight)
     }
     EXPECT_TRUE(page.contains(u"有权限"_s));
     EXPECT_TRUE(page.contains(u"无权限"_s));
+    EXPECT_TRUE(page.contains(u"未提供"_s));  // 31: granted, no window yet
 }
 
 INSTANTIATE_TEST_SUITE_P(BothKinds, HomePageDbTest, BothKinds, KindName);

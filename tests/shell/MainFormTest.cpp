@@ -204,8 +204,10 @@ TEST_P(MainFormTest, FollowingLinks)
         opened.append(d.objectName());
         return int(QDialog::Rejected);
     });
+    TMessageRecorder messages;
     const auto follow = [&](const QString &address) {
         opened.clear();
+        messages.shown.clear();
         form->FollowLink(QUrl(address));
         return opened;
     };
@@ -217,17 +219,47 @@ TEST_P(MainFormTest, FollowingLinks)
     EXPECT_TRUE(follow(page + u"#12"_s).isEmpty());  // no rights row
     EXPECT_TRUE(follow(page + u"#99"_s).isEmpty());
     EXPECT_TRUE(follow(u"#top"_s).isEmpty());
+    EXPECT_TRUE(messages.shown.isEmpty());  // without the right, not even "not yet"
 
     loginAs(u"Admin"_s);
     OpenAccTable();
     EXPECT_EQ(follow(page + u"#54"_s), (QStringList{u"ParForm"_s}));
     EXPECT_TRUE(follow(page + u"#99"_s).isEmpty());  // a number that is no function
-    EXPECT_TRUE(follow(page + u"#13"_s).isEmpty());  // a function without a window yet
+    EXPECT_TRUE(messages.shown.isEmpty());
+    EXPECT_TRUE(follow(page + u"#13"_s).isEmpty());  // a function without a window yet says so
+    EXPECT_EQ(messages.texts(), (QStringList{u"该功能尚未提供。"_s}));
     EXPECT_TRUE(follow(page).isEmpty());             // an address without a code
+    EXPECT_TRUE(messages.shown.isEmpty());
     EXPECT_EQ(logEntries(), (QStringList{u"书刊信息维护|打开|lib01|李明"_s,
                                          u"书刊信息维护|关闭|lib01|李明"_s,
                                          u"系统参数设置|打开|Admin|管理员"_s,
                                          u"系统参数设置|关闭|Admin|管理员"_s}));
+}
+
+TEST_P(MainFormTest, MenuCommandWithoutItsWindowSaysSo)
+{
+    addUser(u"Admin"_s, u"管理员"_s);
+    loginAs(u"Admin"_s);
+    OpenAccTable();
+    ASSERT_TRUE(form->ToolsBackupDB->isEnabled());
+    {
+        TMessageRecorder messages;
+        form->ToolsBackupDB->trigger();
+        EXPECT_EQ(messages.texts(), (QStringList{u"该功能尚未提供。"_s}));
+    }
+    const TWindowFactory before = RegisterNamedWindow(u"TBackupDBForm"_s, MakeWindowFactory<TTaggedForm>());
+    QStringList opened;
+    {
+        TMessageRecorder messages;
+        TModalAnswer answer([&](QDialog &d) {
+            opened.append(d.objectName());
+            return int(QDialog::Rejected);
+        });
+        form->ToolsBackupDB->trigger();
+        EXPECT_TRUE(messages.shown.isEmpty());
+    }
+    RegisterNamedWindow(u"TBackupDBForm"_s, before);
+    EXPECT_EQ(opened, (QStringList{u"TaggedForm"_s}));
 }
 
 TEST_P(MainFormTest, HelpWindowNeverOwnsAFunctionWindow)

@@ -1,0 +1,160 @@
+#include "WindowFit.h"
+
+#include <QEvent>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QLayout>
+#include <QMargins>
+#include <QScreen>
+#include <QScrollBar>
+#include <QStyle>
+#include <QTableView>
+#include <QWidget>
+#include <algorithm>
+
+namespace {
+
+QRect &areaOverride()
+{
+    static QRect area;
+    return area;
+}
+
+// Scales the visible columns to the viewport's width at each resize.
+class TColumnFitter : public QObject
+{
+public:
+    explicit TColumnFitter(QTableView *grid) : QObject(grid), m_grid(grid)
+    {
+        grid->viewport()->installEventFilter(this);
+    }
+
+    void fit()
+    {
+        QHeaderView *header = m_grid->horizontalHeader();
+        QList<int> columns;
+        int total = 0;
+        for (int c = 0; c < header->count(); ++c) {
+            if (header->isSectionHidden(c))
+                continue;
+            columns.append(c);
+            total += header->sectionSize(c);
+        }
+        // A grid not shown yet has no width of its own to fill.
+        const int room = m_grid->viewport()->width();
+        if (!m_grid->isVisible() || columns.isEmpty() || total <= 0 || room <= 0 || total == room)
+            return;
+        int left = room;
+        for (int i = 0; i < columns.size(); ++i) {
+            const int c = columns[i];
+            const int width = i + 1 == columns.size()
+                                  ? left
+                                  : int(qint64(header->sectionSize(c)) * room / total);
+            const int kept = std::max(width, header->minimumSectionSize());
+            header->resizeSection(c, kept);
+            left -= kept;
+        }
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Resize && watched == m_grid->viewport())
+            fit();
+        return false;
+    }
+
+private:
+    QTableView *m_grid;
+};
+
+} // namespace
+
+QRect AvailableArea(const QWidget *window)
+{
+    if (areaOverride().isValid())
+        return areaOverride();
+    QScreen *screen = window ? window->screen() : nullptr;
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    return screen ? screen->availableGeometry() : QRect(0, 0, 1024, 728);
+}
+
+void SetAvailableAreaOverride(const QRect &area)
+{
+    areaOverride() = area;
+}
+
+QMargins WindowFrameMargins(const QWidget *window)
+{
+    if (window && window->isVisible() && window->frameGeometry() != window->geometry()) {
+        const QRect f = window->frameGeometry(), g = window->geometry();
+        return {g.left() - f.left(), g.top() - f.top(), f.right() - g.right(), f.bottom() - g.bottom()};
+    }
+    // A usual title bar and thin borders.
+    return {4, 32, 4, 4};
+}
+
+QSize GridContentSize(const QTableView *grid, int rows)
+{
+    const QHeaderView *titles = grid->horizontalHeader();
+    const QHeaderView *rowHeader = grid->verticalHeader();
+    int width = 2 * grid->frameWidth() + (rowHeader->isVisible() ? rowHeader->width() : 0);
+    for (int c = 0; c < titles->count(); ++c)
+        if (!titles->isSectionHidden(c))
+            width += titles->sectionSize(c);
+    const int rowHeight = rowHeader->defaultSectionSize();
+    const int shownRows = grid->model() ? std::min(rows, std::max(grid->model()->rowCount(), 1)) : rows;
+    const int scrollBar = grid->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, grid);
+    // The title row may carry more than the titles (the filter row), and a
+    // grid may keep room below its rows (the footer): both are what the
+    // grid is now beyond its viewport.
+    const int chrome = std::max(grid->height() - grid->viewport()->height(),
+                                2 * grid->frameWidth() + titles->sizeHint().height());
+    // One row more of room keeps the last row clear of a footer.
+    const int height = chrome + (shownRows + 1) * rowHeight;
+    const bool moreRows = grid->model() && grid->model()->rowCount() > shownRows;
+    return {width + (moreRows ? scrollBar : 0) + 2, height + 2};
+}
+
+void FitWindowToGrid(QWidget *window, const QTableView *grid, int rows)
+{
+    if (QLayout *layout = window->layout())
+        layout->activate();
+    const QSize need = GridContentSize(grid, rows);
+    const QSize around = window->size() - grid->size();
+    const QMargins frame = WindowFrameMargins(window);
+    const QRect area = AvailableArea(window);
+    const QSize most(area.width() - frame.left() - frame.right(),
+                     area.height() - frame.top() - frame.bottom());
+    const QSize wanted = (need + around).expandedTo(window->size()).boundedTo(most);
+    window->resize(wanted.expandedTo(window->minimumSizeHint().boundedTo(most)));
+    window->move(area.left() + (area.width() - window->width() - frame.left() - frame.right()) / 2,
+                 area.top() + (area.height() - window->height() - frame.top() - frame.bottom()) / 2);
+}
+
+void PlaceInsideAvailableArea(QWidget *window)
+{
+    const QMargins frame = WindowFrameMargins(window);
+    const QRect area = AvailableArea(window);
+    const QSize most(area.width() - frame.left() - frame.right(),
+                     area.height() - frame.top() - frame.bottom());
+    if (window->width() > most.width() || window->height() > most.height())
+        window->resize(window->size().boundedTo(most));
+    // The frame's top-left corner, as move() takes it.
+    const QPoint corner = window->isVisible() ? window->frameGeometry().topLeft() : window->pos();
+    const int outerW = window->width() + frame.left() + frame.right();
+    const int outerH = window->height() + frame.top() + frame.bottom();
+    const int x = std::clamp(corner.x(), area.left(), area.right() + 1 - outerW);
+    const int y = std::clamp(corner.y(), area.top(), area.bottom() + 1 - outerH);
+    if (QPoint(x, y) != corner)
+        window->move(x, y);
+}
+
+void FitColumnsToWidth(QTableView *grid)
+{
+    if (grid->findChild<TColumnFitter *>(QString(), Qt::FindDirectChildrenOnly))
+        return;
+    auto *fitter = new TColumnFitter(grid);
+    fitter->fit();
+}
