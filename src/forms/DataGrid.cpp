@@ -294,6 +294,7 @@ void TDataGrid::dataSetOpened()
     for (int c = 0; m_model && c < m_model->columnCount(); ++c) {
         if (QLineEdit *editor = m_header->FilterEditor(c)) {
             editor->setEnabled(found && FieldAt(c)->DataType() != ColumnType::Blob);
+            editor->setMaxLength(SearchTextLimit(*FieldAt(c)));
             editor->setToolTip(found ? QString() : u"此列表不能按列筛选。"_s);
         }
     }

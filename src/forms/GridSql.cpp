@@ -2,8 +2,11 @@
 
 #include "data/DataSet.h"
 #include "data/Dialect.h"
+#include "data/DurEzeConn.h"
+#include "data/SqlText.h"
 
 #include <QDate>
+#include <algorithm>
 #include <QRegularExpression>
 
 using namespace Qt::StringLiterals;
@@ -145,12 +148,6 @@ Comparison splitOperator(const QString &text)
     return {u"="_s, t};
 }
 
-bool isNumber(const QString &text)
-{
-    static const QRegularExpression number(u"^[+-]?(\\d+(\\.\\d*)?|\\.\\d+)$"_s);
-    return number.match(text).hasMatch();
-}
-
 QDate parseDate(const QString &text)
 {
     static const QRegularExpression ymd(u"^(\\d{4})[-/.](\\d{1,2})[-/.](\\d{1,2})$"_s);
@@ -161,14 +158,6 @@ QDate parseDate(const QString &text)
     if (!m.hasMatch())
         return {};
     return QDate(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
-}
-
-QString containsCondition(const QString &field, const QString &text)
-{
-    QString pattern = text;
-    pattern.replace(u'!', u"!!"_s).replace(u'%', u"!%"_s).replace(u'_', u"!_"_s);
-    return u"UPPER("_s + field + u") LIKE UPPER("_s + QuotedStr(u'%' + pattern + u'%')
-           + u") ESCAPE '!'"_s;
 }
 
 QString booleanCondition(const QString &field, const QString &text, QString *error)
@@ -197,14 +186,24 @@ QString FilterRowCondition(const TField &field, const QString &typed, QString *e
     const QString label = field.DisplayLabel();
     switch (field.DataType()) {
     case ColumnType::String:
-    case ColumnType::Memo: return containsCondition(name, text.trimmed());
+    case ColumnType::Memo:
+        if (text.trimmed().size() > MaxSearchTextLength) {
+            *error = u"“%1”太长，%2最多按 %3 个字查找。"_s
+                         .arg(ElidedForMessage(text.trimmed()), label)
+                         .arg(MaxSearchTextLength);
+            return {};
+        }
+        // "%" and "_" typed here are taken literally.
+        return field.DataSet()->Connection().Dialect().LikeCondition(
+            name, text.trimmed(), TLikeMatch::Contains, false);
     case ColumnType::Boolean: return booleanCondition(name, text.trimmed(), error);
     case ColumnType::Blob: return {};
     case ColumnType::Date: {
         const Comparison c = splitOperator(text);
         const QDate date = parseDate(c.value);
         if (!date.isValid()) {
-            *error = u"“%1”不是正确的%2，请按“年-月-日”输入。"_s.arg(c.value, label);
+            *error = u"“%1”不是正确的%2，请按“年-月-日”输入。"_s.arg(ElidedForMessage(c.value),
+                                                                   label);
             return {};
         }
         return name + u' ' + c.op + u' ' + QuotedStr(date.toString(u"yyyy-MM-dd"_s));
@@ -214,14 +213,39 @@ QString FilterRowCondition(const TField &field, const QString &typed, QString *e
     case ColumnType::SmallInt:
     case ColumnType::Money: {
         const Comparison c = splitOperator(text);
-        if (!isNumber(c.value)) {
-            *error = u"“%1”不是正确的%2，请输入数字。"_s.arg(c.value, label);
+        if (!SqlText::IsNumber(c.value)) {
+            *error = u"“%1”不是正确的%2，请输入数字。"_s.arg(ElidedForMessage(c.value), label);
             return {};
         }
         return name + u' ' + c.op + u' ' + c.value;
     }
     }
     return {};
+}
+
+int SearchTextLimit(const TField &field)
+{
+    switch (field.DataType()) {
+    case ColumnType::String:
+        return field.Size() > 0 ? std::min(field.Size(), MaxSearchTextLength)
+                                : MaxSearchTextLength;
+    case ColumnType::Memo:
+    case ColumnType::Blob: return MaxSearchTextLength;
+    case ColumnType::Key:
+    case ColumnType::Integer:
+    case ColumnType::SmallInt:
+    case ColumnType::Money: return 40;
+    case ColumnType::Date: return 30;
+    case ColumnType::Boolean: return 10;
+    }
+    return MaxSearchTextLength;
+}
+
+QString ElidedForMessage(const QString &text, int max)
+{
+    if (text.size() <= max)
+        return text;
+    return text.left(max - 1) + u'…';
 }
 
 QString JoinFilterRow(const QStringList &conditions)

@@ -15,11 +15,21 @@
 class TField;
 
 // The condition of one column's filter-row text; empty for a blank text.
-// Text columns: contains (letter case ignored, "%" and "_" taken literally).
+// Text columns: contains (the dialect's search: case of ASCII letters
+// ignored, "%", "_" and "\" taken literally).
 // Number and date columns: equal, or the value after a leading ">", ">=",
 // "<", "<=", "<>" or "=". Boolean columns: "是" or "否". A text the column
 // cannot take gives an empty result and the reason in `error`.
 QString FilterRowCondition(const TField &field, const QString &text, QString *error);
+
+// The most characters a search box for the field takes: what a text column
+// holds (at most MaxSearchTextLength), that cap for memo and picture
+// columns, and room for an operator and a value for numbers and dates.
+int SearchTextLimit(const TField &field);
+
+// A typed value as a message repeats it: at most `max` characters, a cut
+// one ending in "…".
+QString ElidedForMessage(const QString &text, int max = 20);
 
 // The column conditions joined with AND; "1=1" when there are none.
 QString JoinFilterRow(const QStringList &conditions);

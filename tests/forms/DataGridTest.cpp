@@ -116,7 +116,7 @@ TEST_P(DataGridTest, FilterRowRewritesTheMarkerLineAndKeepsAFind)
 {
     grid->SetFilterText(u"BookName"_s, u"计算机"_s);
     ASSERT_TRUE(grid->ApplyFilterRow());
-    EXPECT_EQ(markerLine(), u"/*FILTER*/ (UPPER(BookName) LIKE UPPER('%计算机%') ESCAPE '!')"_s);
+    EXPECT_EQ(markerLine(), u"/*FILTER*/ ("_s + likeSql(u"BookName"_s, u"%计算机%"_s) + u')');
     EXPECT_EQ(books->RecordCount(), 2);
 
     // Two columns are joined with AND.
@@ -174,6 +174,13 @@ TEST_P(DataGridTest, FilterRowTextsAreTakenSafely)
         ASSERT_TRUE(grid->ApplyFilterRow());
         EXPECT_EQ(books->RecordCount(), c.rows);
     }
+
+    // A text longer than the column holds is cut to it as it is typed, and runs.
+    grid->ClearFilterRow();
+    grid->SetFilterText(u"BookName"_s, QString(30000, u'计'));
+    EXPECT_EQ(grid->FilterText(u"BookName"_s), QString(100, u'计'));
+    ASSERT_TRUE(grid->ApplyFilterRow());
+    EXPECT_EQ(books->RecordCount(), 0);
 
     // A text a column cannot take says why and leaves the list as it is.
     grid->ClearFilterRow();
