@@ -1,6 +1,7 @@
 #include "Dialect.h"
 
 #include "DbError.h"
+#include "TextFold.h"
 
 using namespace Qt::StringLiterals;
 using Schema::Column;
@@ -163,9 +164,12 @@ QString TDialect::CreateViewSql(const Schema::View &v) const
 
 QString TDialect::CreateIndexSql(const Schema::Index &ix) const
 {
+    QStringList expressions;
+    for (const QString &e : ix.expressions)
+        expressions.append(IndexExpressionSql(Kind(), e));
     QString sql = u"CREATE %1INDEX %2 ON %3 (%4)"_s.arg(ix.unique ? u"UNIQUE "_s : QString(),
                                                         ix.name, ix.table,
-                                                        ix.expressions.join(u", "_s));
+                                                        expressions.join(u", "_s));
     if (!ix.where.isEmpty())
         sql += u" WHERE "_s + ix.where;
     return sql;
