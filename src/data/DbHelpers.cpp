@@ -131,9 +131,10 @@ void CheckFieldUnique(TField *field, const QString &table, const QString &extraC
         field->SetValue(field->AsString().trimmed());
     if (field->AsString().isEmpty())
         return;
-    // Its own saved value is no duplicate of itself; any other change, even
-    // of letter case only, is compared as the index compares it: exactly.
-    if (state == TDataSetState::Edit && field->Value() == field->OldValue())
+    // Its own saved value is no duplicate of itself (nor is a change of its
+    // letter case; should that meet another row, the index says so in the
+    // same words).
+    if (state == TDataSetState::Edit && SameTrimmedText(field->Value(), field->OldValue()))
         return;
     QString sql = u"SELECT 1 FROM %1 WHERE %2 = ?"_s.arg(table, field->FieldName());
     if (!extraCondition.isEmpty())
