@@ -9,7 +9,8 @@
 # parent is the same ctest process as the tests' parent: the server's folder
 # is written to STATEDIR/run-<ctest pid>, where tests/support reads it. Two
 # ctest runs in one build folder thus get two servers, and one run's stop
-# leaves the other's alone.
+# leaves the other's alone. VELLUMARK_PG_RUN names the run instead, for a
+# server started by hand for test programs run from one shell.
 set -euo pipefail
 
 cmd=$1

@@ -77,7 +77,7 @@ int run(const QCommandLineParser &p)
 {
     const QStringList args = p.positionalArguments();
     if (args.isEmpty()) {
-        err() << u"缺少命令：init、demo 或 generate N。"_s << Qt::endl;
+        err() << u"缺少命令：init、demo、upgrade 或 generate N。"_s << Qt::endl;
         return 2;
     }
     const QString command = args.first();
@@ -105,6 +105,15 @@ int run(const QCommandLineParser &p)
             }
             out() << u"已载入示例图书馆。"_s << Qt::endl;
         }
+        return 0;
+    }
+    if (command == u"upgrade") {
+        TDurEzeConn conn;
+        conn.Open(s);
+        const int steps = UpgradeSchema(conn);
+        out() << (steps == 0 ? u"数据库已是最新版本（%1）：%2"_s.arg(CurrentSchemaVersion).arg(describe(s))
+                             : u"数据库已升级到版本 %1：%2"_s.arg(CurrentSchemaVersion).arg(describe(s)))
+              << Qt::endl;
         return 0;
     }
     if (command == u"demo") {
@@ -182,11 +191,12 @@ int main(int argc, char *argv[])
         u"图书馆数据库工具。\n"
         "  init          创建新的空数据库（含初始数据），不会改动已有的数据库\n"
         "  demo          向新数据库载入示例图书馆\n"
+        "  upgrade       把已有的数据库升级到本程序的版本\n"
         "  generate N    生成 N 种书刊及相应的复本、读者和借阅记录（用于性能测试）\n"
         "不指定数据库时，使用程序目录下 Config.INI 所指的数据库。"_s);
     const QCommandLineOption help({u"h"_s, u"help"_s}, u"显示本帮助。"_s);
     p.addOption(help);
-    p.addPositionalArgument(u"命令"_s, u"init | demo | generate N"_s);
+    p.addPositionalArgument(u"命令"_s, u"init | demo | upgrade | generate N"_s);
     p.addOption({u"demo"_s, u"init 之后载入示例图书馆。"_s});
     p.addOption({u"if-missing"_s, u"数据库已存在时 init 什么也不做。"_s});
     p.addOption({u"config"_s, u"读取此 INI 文件中的数据库设置。"_s, u"文件"_s});

@@ -6,6 +6,7 @@
 #include "data/DataDict.h"
 #include "data/DataSet.h"
 #include "data/Guard.h"
+#include "data/Messages.h"
 #include "forms/DataGrid.h"
 #include "forms/EditorForm.h"
 #include "forms/ImageList.h"
@@ -88,8 +89,10 @@ void TDataDictForm::categoryChanged()
 void TDataDictForm::DataDictAddExecute()
 {
     const int cate = SelectedCategory();
-    if (!CheckDictCategoryChosen(cate))
+    if (!DictCategoryChosen(cate)) {
+        ShowInfo(u"请先选择字典类别，再执行该功能。"_s);
         return;
+    }
     RunEditor<TDataDictEditForm>(DM1->ItemsQuery, TEditMode::Append, [cate] {
         DM1->ItemsQuery->FieldByName(u"ItemCate"_s)->SetValue(cate);
     });
@@ -104,5 +107,5 @@ void TDataDictForm::DataDictModExecute()
 
 void TDataDictForm::DataDictDelExecute()
 {
-    DeleteDictItem();
+    DeleteDictItem([] { return AskConfirm(u"确定要删除此条记录吗?"_s); });
 }

@@ -5,6 +5,7 @@
 
 #include "data/DMPas.h"
 #include "data/DataSet.h"
+#include "data/Messages.h"
 #include "forms/DataGrid.h"
 #include "forms/EditorForm.h"
 
@@ -21,7 +22,9 @@ TBylawForm::TBylawForm(QWidget *parent)
                             [bylaws] { RunEditor<TBylawEditForm>(bylaws, TEditMode::Append); });
     BylawMod = AddFunAction(u"BylawMod"_s, u"修改(&M)"_s, 1, rtOperate,
                             [bylaws] { RunEditor<TBylawEditForm>(bylaws, TEditMode::Edit); });
-    BylawDel = AddFunAction(u"BylawDel"_s, u"删除(&D)"_s, 2, rtOperate, [] { DeleteBylaw(); });
+    BylawDel = AddFunAction(u"BylawDel"_s, u"删除(&D)"_s, 2, rtOperate, [] {
+        DeleteBylaw([] { return AskConfirm(u"确定要删除该借阅规章制度吗？"_s); });
+    });
     BylawFind = AddFindAction(u"BylawFind"_s, BylawFindFields(), BylawBaseSQL());
     BylawCustomColumn = AddCustomColumnAction(u"BylawCustomColumn"_s);
     BylawGrid->SetModifyAction(BylawMod);

@@ -1,8 +1,6 @@
 #include "BylawRules.h"
 
 #include "data/DMPas.h"
-#include "data/DataSet.h"
-#include "data/Messages.h"
 
 using namespace Qt::StringLiterals;
 
@@ -16,13 +14,10 @@ QString BylawFindFields()
     return u"SortCode;BylawTitle;BylawContent;Memo;RegDate;Operator"_s;
 }
 
-bool DeleteBylaw()
+TDeleteOutcome DeleteBylaw(const std::function<bool()> &confirm)
 {
-    TDataSet *bylaws = DM1->BylawQuery;
-    if (!bylaws->Active() || bylaws->IsEmpty())
-        return false;
-    if (!AskConfirm(u"确定要删除该借阅规章制度吗？"_s))
-        return false;
-    bylaws->Delete();
-    return true;
+    TRowDeletion deletion;
+    deletion.rows = DM1->BylawQuery;
+    deletion.keyField = u"BylawID"_s;
+    return RunDeletion(deletion, confirm);
 }

@@ -4,7 +4,11 @@
 // regulations are texts for people; nothing in the system reads them, and
 // nothing refers to them.
 
+#include "data/RowDeletion.h"
+
 #include <QString>
+
+#include <functional>
 
 // "SELECT * FROM Bylaw_tab" with the base WHERE clause: rows come in the
 // database's order unless the user sorts by a title.
@@ -12,6 +16,5 @@ QString BylawBaseSQL();
 // The fields the query builder offers.
 QString BylawFindFields();
 
-// Asks, then deletes the current regulation of BylawQuery; true when
-// deleted. Nothing happens while the query has no rows.
-bool DeleteBylaw();
+// Deletes the current regulation of BylawQuery once `confirm` agrees.
+TDeleteOutcome DeleteBylaw(const std::function<bool()> &confirm);

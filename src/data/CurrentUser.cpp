@@ -1,5 +1,7 @@
 #include "CurrentUser.h"
 
+#include "TextFold.h"
+
 using namespace Qt::StringLiterals;
 
 TCurrentUser &CurrentUser()
@@ -10,5 +12,5 @@ TCurrentUser &CurrentUser()
 
 bool IsAdminUser(const QString &userCode)
 {
-    return userCode.compare(u"Admin"_s, Qt::CaseInsensitive) == 0;
+    return FoldAsciiCase(userCode) == u"admin"_s;
 }

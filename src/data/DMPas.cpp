@@ -3,6 +3,7 @@
 #include "AppPaths.h"
 #include "DataSet.h"
 #include "DbError.h"
+#include "DbSetup.h"
 
 #include <QFileInfo>
 
@@ -58,8 +59,9 @@ bool TDM1::ConnectDatabase(const TConnectionSettings &s)
     try {
         DurEzeConn.Open(s);
         // A database without the library's tables is as unusable as a
-        // missing one; say so now rather than at the first window.
-        DurEzeConn.Select(u"SELECT COUNT(*) FROM UserFun_tab"_s);
+        // missing one, and one of an older version is brought up to date:
+        // say so now rather than at the first window.
+        UpgradeSchema(DurEzeConn);
     } catch (const TDbError &e) {
         DurEzeConn.Close();
         m_connectError = ConnectFailureMessage(e.message());

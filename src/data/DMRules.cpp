@@ -9,6 +9,7 @@
 #include "FieldRange.h"
 #include "Messages.h"
 #include "SilentAbort.h"
+#include "TextFold.h"
 
 using namespace Qt::StringLiterals;
 
@@ -44,15 +45,17 @@ void inRange(TDataSet &ds, const QString &field)
         FailFieldCheck(f, FieldRangeMessage(*f, f->AsString()));
 }
 
-// The unique check for values that compare without regard to letter case,
-// as their unique index does (login names: "admin" is "Admin").
+// The unique check of login names, folded as their unique index folds
+// them: "admin" is "Admin", "Äb" is not "ÄB". Called on the trimmed value.
 void uniqueIgnoringCase(TDataSet &ds, const QString &field, const QString &table)
 {
     TField *f = ds.FieldByName(field);
-    const QString text = f->AsString().trimmed();
-    if (text.isEmpty() || (ds.State() == TDataSetState::Edit && SameTrimmedText(f->Value(), f->OldValue())))
+    const QString key = FoldAsciiCase(f->AsString());
+    if (key.isEmpty() || (ds.State() == TDataSetState::Edit && key == FoldAsciiCase(f->OldValue().toString())))
         return;
-    if (ValueExists(text.toLower(), u"LOWER(%1)"_s.arg(field), table, {}, true))
+    TDurEzeConn &conn = ds.Connection();
+    if (conn.HasRow(u"SELECT 1 FROM %1 WHERE %2 = ?"_s.arg(table, AsciiLowerSql(conn.Dialect().Kind(), field)),
+                    {key}))
         FailFieldCheck(f, u"您输入的%1已存在。"_s.arg(f->DisplayLabel()));
 }
 

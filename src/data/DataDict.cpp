@@ -1,9 +1,10 @@
 #include "DataDict.h"
 
 #include "DMPas.h"
-#include "DataSet.h"
 #include "DbHelpers.h"
-#include "Messages.h"
+#include "DurEzeConn.h"
+
+#include <QSqlQuery>
 
 using namespace Qt::StringLiterals;
 
@@ -54,13 +55,12 @@ QString dictItemOrder()
 
 void LoadDictItems(const QString &fieldName, QStringList &list)
 {
-    TDataSet *temp = DM1->TempQuery;
-    OpenQuery(temp, u"SELECT ItemName FROM Items_tab WHERE ItemCate = %1"_s.arg(DictCategoryOf(fieldName))
-                        + dictItemOrder());
+    QSqlQuery q = GetConnection().ExecuteBound(u"SELECT ItemName FROM Items_tab WHERE ItemCate = ?"_s
+                                                   + dictItemOrder(),
+                                               {DictCategoryOf(fieldName)});
     list.clear();
-    for (temp->First(); !temp->Eof(); temp->Next())
-        list.append(temp->Field(0)->AsString());
-    temp->Close();
+    while (q.next())
+        list.append(q.value(0).toString());
 }
 
 QString DictItemsSQL(int cate)
@@ -76,21 +76,15 @@ void OpenDictItems(int cate)
     ReopenQuery(DM1->ItemsQuery, DictItemsSQL(cate));
 }
 
-bool CheckDictCategoryChosen(int cate)
+bool DictCategoryChosen(int cate)
 {
-    if (cate >= 0 && cate < DictCategoryCount())
-        return true;
-    ShowInfo(u"请先选择字典类别，再执行该功能。"_s);
-    return false;
+    return cate >= 0 && cate < DictCategoryCount();
 }
 
-bool DeleteDictItem()
+TDeleteOutcome DeleteDictItem(const std::function<bool()> &confirm)
 {
-    TDataSet *items = DM1->ItemsQuery;
-    if (!items->Active() || items->IsEmpty())
-        return false;
-    if (!AskConfirm(u"确定要删除此条记录吗?"_s))
-        return false;
-    items->Delete();
-    return true;
+    TRowDeletion deletion;
+    deletion.rows = DM1->ItemsQuery;
+    deletion.keyField = u"ItemID"_s;
+    return RunDeletion(deletion, confirm);
 }

@@ -9,8 +9,12 @@
 //
 // The rules of the dictionary window live here too, so they work without it.
 
+#include "RowDeletion.h"
+
 #include <QString>
 #include <QStringList>
+
+#include <functional>
 
 // FieldName=label pairs, in ItemCate order.
 const QStringList &DictCategories();
@@ -30,8 +34,7 @@ void LoadDictItems(const QString &fieldName, QStringList &list);
 QString DictItemsSQL(int cate);
 // Reopens the data module's ItemsQuery on DictItemsSQL.
 void OpenDictItems(int cate);
-// Adding needs a category: without one the user is told so. False then.
-bool CheckDictCategoryChosen(int cate);
-// Asks, then deletes the current item of ItemsQuery; true when deleted.
-// Nothing happens while ItemsQuery has no rows.
-bool DeleteDictItem();
+// Adding needs a category: false for none (-1) or one out of range.
+bool DictCategoryChosen(int cate);
+// Deletes the current item of ItemsQuery once `confirm` agrees.
+TDeleteOutcome DeleteDictItem(const std::function<bool()> &confirm);

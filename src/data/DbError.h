@@ -7,13 +7,20 @@
 #include <QString>
 #include <stdexcept>
 
+// What kind of failure it was, where a caller may act on it: a lock wait
+// that ran out can be tried again; a duplicate is the user's to change.
+enum class TDbErrorKind { Other, Busy, Duplicate };
+
 class TDbError : public std::runtime_error
 {
 public:
-    explicit TDbError(const QString &message, const QString &detail = {})
-        : std::runtime_error(message.toStdString()), m_message(message), m_detail(detail)
+    explicit TDbError(const QString &message, const QString &detail = {},
+                      TDbErrorKind kind = TDbErrorKind::Other)
+        : std::runtime_error(message.toStdString()), m_message(message), m_detail(detail), m_kind(kind)
     {
     }
+
+    TDbErrorKind kind() const { return m_kind; }
 
     const QString &message() const { return m_message; }
     const QString &detail() const { return m_detail; }
@@ -27,4 +34,5 @@ public:
 private:
     QString m_message;
     QString m_detail;
+    TDbErrorKind m_kind;
 };

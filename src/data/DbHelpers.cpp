@@ -3,6 +3,7 @@
 #include "DMPas.h"
 #include "DataSet.h"
 #include "DbError.h"
+#include "DurEzeConn.h"
 #include "Messages.h"
 #include "SilentAbort.h"
 #include "SqlText.h"
@@ -115,18 +116,24 @@ void CheckFieldNotEmpty(TField *field, const QString &caption)
 void CheckFieldUnique(TField *field, const QString &table, const QString &extraCondition,
                       const QString &caption)
 {
-    const QString text = field->AsString().trimmed();
-    if (text.isEmpty())
-        return;
     const TDataSetState state = field->DataSet()->State();
-    if (state == TDataSetState::Edit) {
-        if (SameTrimmedText(field->Value(), field->OldValue()))
-            return;
-    } else if (state != TDataSetState::Insert) {
+    if (state != TDataSetState::Edit && state != TDataSetState::Insert)
         return;
-    }
-    const bool quote = field->IsString() || field->IsDateTime();
-    if (ValueExists(text, field->FieldName(), table, extraCondition, quote))
+    // Checked trimmed, so stored trimmed: " 教师 " is the "教师" it was
+    // checked as, and the unique index agrees with the check.
+    if (field->IsString() && !field->IsNull() && field->AsString() != field->AsString().trimmed())
+        field->SetValue(field->AsString().trimmed());
+    if (field->AsString().isEmpty())
+        return;
+    // Its own saved value is no duplicate of itself (nor is a change of its
+    // letter case; should that meet another row, the index says so in the
+    // same words).
+    if (state == TDataSetState::Edit && SameTrimmedText(field->Value(), field->OldValue()))
+        return;
+    QString sql = u"SELECT 1 FROM %1 WHERE %2 = ?"_s.arg(table, field->FieldName());
+    if (!extraCondition.isEmpty())
+        sql += u" AND "_s + extraCondition;
+    if (field->DataSet()->Connection().HasRow(sql, {field->Value()}))
         failCheck(field, u"您输入的%1已存在。"_s, caption);
 }
 

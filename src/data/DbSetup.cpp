@@ -8,6 +8,8 @@
 #include <QFileInfo>
 #include <QSqlQuery>
 
+#include <iterator>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -50,6 +52,38 @@ void insertSeedRows(TDurEzeConn &conn)
     }
 }
 
+bool hasTable(TDurEzeConn &conn, const QString &table)
+{
+    for (const QString &name : conn.TableNames())
+        if (name.compare(table, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+void createVersionTable(TDurEzeConn &conn, int version)
+{
+    conn.Execute(u"CREATE TABLE DbVersion_tab (Version INTEGER NOT NULL)"_s);
+    conn.Execute(u"INSERT INTO DbVersion_tab (Version) VALUES (?)"_s, {version});
+}
+
+// Version 1: the version is kept, and login names are unique with the
+// ASCII letters folded the same way on both kinds.
+void upgradeToV1(TDurEzeConn &conn)
+{
+    createVersionTable(conn, 0);
+    for (const Schema::Index &ix : Schema::Indexes()) {
+        if (ix.name != u"Users_UserCode_ux"_s)
+            continue;
+        conn.Execute(u"DROP INDEX "_s + ix.name);
+        conn.Execute(conn.Dialect().CreateIndexSql(ix));
+    }
+}
+
+// Step n takes a database from version n - 1 to n.
+using TUpgradeStep = void (*)(TDurEzeConn &);
+const TUpgradeStep upgradeSteps[] = {upgradeToV1};
+static_assert(std::size(upgradeSteps) == std::size_t(CurrentSchemaVersion));
+
 } // namespace
 
 void CreateSchema(TDurEzeConn &conn)
@@ -57,8 +91,35 @@ void CreateSchema(TDurEzeConn &conn)
     TTransaction tx(conn);
     for (const QString &sql : conn.Dialect().SchemaSql())
         conn.Execute(sql);
+    createVersionTable(conn, CurrentSchemaVersion);
     insertSeedRows(conn);
     tx.Commit();
+}
+
+int SchemaVersion(TDurEzeConn &conn)
+{
+    if (!hasTable(conn, u"DbVersion_tab"_s))
+        return hasTable(conn, u"UserFun_tab"_s) ? 0 : -1;
+    return conn.SingleValue(u"SELECT MAX(Version) FROM DbVersion_tab"_s).toInt();
+}
+
+int UpgradeSchema(TDurEzeConn &conn)
+{
+    const int version = SchemaVersion(conn);
+    if (version < 0)
+        throw TDbError(u"该数据库不是本系统的数据库。"_s);
+    if (version > CurrentSchemaVersion)
+        throw TDbError(u"该数据库的版本（%1）比本程序（%2）新，请使用新版本的程序打开它。"_s
+                           .arg(version)
+                           .arg(CurrentSchemaVersion));
+    if (version == CurrentSchemaVersion)
+        return 0;
+    TTransaction tx(conn);
+    for (int v = version; v < CurrentSchemaVersion; ++v)
+        upgradeSteps[v](conn);
+    conn.Execute(u"UPDATE DbVersion_tab SET Version = ?"_s, {CurrentSchemaVersion});
+    tx.Commit();
+    return CurrentSchemaVersion - version;
 }
 
 bool DatabaseExists(const TConnectionSettings &s)

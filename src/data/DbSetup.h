@@ -16,6 +16,18 @@ void CreateDatabase(const TConnectionSettings &settings);
 // connection to an empty database, in one transaction.
 void CreateSchema(TDurEzeConn &conn);
 
+// The schema's version this program writes and reads. A database keeps its
+// own in DbVersion_tab; one made before versions were kept counts as 0.
+constexpr int CurrentSchemaVersion = 1;
+int SchemaVersion(TDurEzeConn &conn);
+
+// Brings an open library database to CurrentSchemaVersion: the missing
+// upgrade steps run in one transaction, so a failure leaves the database
+// at its old version. Returns the number of steps run. A database newer
+// than the program is refused (TDbError), as is one that is no library
+// database.
+int UpgradeSchema(TDurEzeConn &conn);
+
 // True when the database the settings name exists (an SQLite file, or a
 // PostgreSQL database on its server).
 bool DatabaseExists(const TConnectionSettings &settings);

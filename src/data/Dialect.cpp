@@ -2,6 +2,7 @@
 
 #include "DbError.h"
 #include "ValidText.h"
+#include "TextFold.h"
 
 using namespace Qt::StringLiterals;
 using Schema::Column;
@@ -28,9 +29,15 @@ public:
     QStringList SessionSetup() const override
     {
         // WAL lets the public catalogue read while the staff program writes.
-        return {u"PRAGMA journal_mode = WAL"_s, u"PRAGMA busy_timeout = 15000"_s};
+        return {u"PRAGMA journal_mode = WAL"_s};
+    }
+    QString LockTimeoutSql(int milliseconds) const override
+    {
+        return u"PRAGMA busy_timeout = %1"_s.arg(milliseconds);
     }
     QString BeginTransactionSql() const override { return u"BEGIN IMMEDIATE"_s; }
+    QString RowLockSuffix() const override { return {}; }
+    QString LockAgainstWritesSql(const QString &) const override { return {}; }
     QString CurrentDateTimeSql() const override { return {}; }
     QString AddDays(const QString &dateExpr, int days) const override
     {
@@ -84,7 +91,19 @@ public:
                 // A backslash in a literal is an ordinary character.
                 u"SET standard_conforming_strings TO on"_s};
     }
+    QString LockTimeoutSql(int milliseconds) const override
+    {
+        return u"SET lock_timeout = %1"_s.arg(milliseconds);
+    }
     QString BeginTransactionSql() const override { return u"BEGIN"_s; }
+    QString RowLockSuffix() const override { return u" FOR UPDATE"_s; }
+    // SHARE mode waits for transactions that are writing the table and holds
+    // off new writers: without a foreign key, a row lock on the referred row
+    // alone would not stop another workstation adding a reference to it.
+    QString LockAgainstWritesSql(const QString &table) const override
+    {
+        return u"LOCK TABLE %1 IN SHARE MODE"_s.arg(table);
+    }
     QString CurrentDateTimeSql() const override { return u"SELECT LOCALTIMESTAMP"_s; }
     QString AddDays(const QString &dateExpr, int days) const override
     {
@@ -182,9 +201,12 @@ QString TDialect::CreateViewSql(const Schema::View &v) const
 
 QString TDialect::CreateIndexSql(const Schema::Index &ix) const
 {
+    QStringList expressions;
+    for (const QString &e : ix.expressions)
+        expressions.append(IndexExpressionSql(Kind(), e));
     QString sql = u"CREATE %1INDEX %2 ON %3 (%4)"_s.arg(ix.unique ? u"UNIQUE "_s : QString(),
                                                         ix.name, ix.table,
-                                                        ix.expressions.join(u", "_s));
+                                                        expressions.join(u", "_s));
     if (!ix.where.isEmpty())
         sql += u" WHERE "_s + ix.where;
     return sql;

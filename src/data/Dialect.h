@@ -35,9 +35,19 @@ public:
 
     // Statements run right after the connection opens.
     virtual QStringList SessionSetup() const = 0;
+    // How long a statement waits for another connection's lock before it
+    // fails as busy: the same bound on both kinds.
+    virtual QString LockTimeoutSql(int milliseconds) const = 0;
     // Starts a write transaction. SQLite takes the write lock at once, so two
     // writers queue on the busy timeout instead of failing halfway.
     virtual QString BeginTransactionSql() const = 0;
+    // What a deletion that must not race with a new reference adds inside
+    // its transaction: the suffix that locks the selected row, and the
+    // statement that keeps other writers out of a referring table until the
+    // commit (none on SQLite, where the transaction already holds the
+    // database's write lock).
+    virtual QString RowLockSuffix() const = 0;
+    virtual QString LockAgainstWritesSql(const QString &table) const = 0;
 
     // The WHERE suffix of every base SELECT: " WHERE " CR marker-line " ".
     QString BaseWhereClause() const;

@@ -1,6 +1,7 @@
 #include "DurEzeConn.h"
 
 #include "DbError.h"
+#include "Schema.h"
 
 #include <QAtomicInt>
 #include <QFileInfo>
@@ -21,7 +22,95 @@ QString driverText(const QSqlError &e)
     return text;
 }
 
+// The unique index whose name the error text carries: PostgreSQL names the
+// index ("... unique constraint \"readercate_name_ux\"", folded to lower
+// case), SQLite names it for an expression index ("index 'Users_UserCode_ux'")
+// and names table and columns otherwise ("ReaderCate_tab.ReaderCateName").
+const Schema::Index *violatedIndex(const QString &text)
+{
+    for (const Schema::Index &ix : Schema::Indexes()) {
+        if (!ix.unique)
+            continue;
+        if (text.contains(u'"' + ix.name + u'"', Qt::CaseInsensitive)
+            || text.contains(u'\'' + ix.name + u'\'', Qt::CaseInsensitive))
+            return &ix;
+        QStringList columns;
+        for (const QString &e : ix.expressions)
+            columns.append(ix.table + u'.' + e);
+        if (text.contains(u"UNIQUE constraint failed: "_s + columns.join(u", "_s), Qt::CaseInsensitive))
+            return &ix;
+    }
+    return nullptr;
+}
+
+// The label of the column a unique index guards: "LOWER(UserCode)" guards
+// UserCode.
+QString indexLabel(const Schema::Index &ix)
+{
+    QString column = ix.expressions.value(0);
+    const qsizetype open = column.indexOf(u'(');
+    if (open >= 0)
+        column = column.mid(open + 1).section(u')', 0, 0).trimmed();
+    const Schema::Table *table = Schema::FindTable(ix.table);
+    const Schema::Column *c = table ? table->column(column) : nullptr;
+    return c && !c->label.isEmpty() ? c->label : column;
+}
+
+// Looks at an SQLite file through a read-only connection of its own, so
+// that a file which is no library database is refused before anything
+// (the WAL switch, a schema) is written to it.
+void checkLibraryFile(const QString &fileName)
+{
+    const QString refused = u"该文件不是本系统的数据库，没有打开它：%1"_s.arg(fileName);
+    if (QFileInfo(fileName).size() == 0)
+        throw TDbError(refused);
+    static QAtomicInt counter;
+    const QString name = u"DurEzeProbe%1"_s.arg(counter.fetchAndAddRelaxed(1));
+    QString problem;
+    {
+        QSqlDatabase probe = QSqlDatabase::addDatabase(u"QSQLITE"_s, name);
+        probe.setDatabaseName(fileName);
+        probe.setConnectOptions(u"QSQLITE_OPEN_READONLY"_s);
+        if (!probe.open()) {
+            problem = driverText(probe.lastError());
+        } else {
+            QSqlQuery q(probe);
+            if (!q.exec(u"SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' "
+                        "AND name IN ('Users_tab', 'UserFun_tab')"_s))
+                problem = driverText(q.lastError());
+            else if (!q.next() || q.value(0).toInt() != 2)
+                problem = u"没有本系统的数据表"_s;
+        }
+        probe.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    if (!problem.isEmpty())
+        throw TDbError(refused, problem);
+}
+
 } // namespace
+
+TDbError DbErrorFor(const QSqlError &e, const QString &detail)
+{
+    const QString text = driverText(e);
+    const QString code = e.nativeErrorCode();
+    const QString full = detail.isEmpty() ? text : text + u'\n' + detail;
+    // SQLite: 5 SQLITE_BUSY, 6 SQLITE_LOCKED (and their extended codes);
+    // PostgreSQL: 55P03 lock_not_available (lock_timeout), 40P01 deadlock.
+    // SQLite's codes are short numbers; PostgreSQL's are five-character
+    // SQLSTATEs, some of them digits only.
+    const int sqliteCode = code.size() < 5 ? code.toInt() & 0xff : -1;
+    if (code == u"55P03"_s || code == u"40P01"_s || sqliteCode == 5 || sqliteCode == 6
+        || text.contains(u"database is locked"_s))
+        return TDbError(u"数据库正忙，请稍后重试。"_s, full, TDbErrorKind::Busy);
+    if (code == u"23505"_s || code == u"2067"_s || code == u"1555"_s
+        || text.contains(u"UNIQUE constraint failed"_s)) {
+        if (const Schema::Index *ix = violatedIndex(text))
+            return TDbError(u"您输入的%1已存在。"_s.arg(indexLabel(*ix)), full, TDbErrorKind::Duplicate);
+        return TDbError(u"您输入的内容已存在。"_s, full, TDbErrorKind::Duplicate);
+    }
+    return TDbError(u"数据库操作失败：%1"_s.arg(text), detail);
+}
 
 TDurEzeConn::TDurEzeConn()
 {
@@ -43,9 +132,10 @@ void TDurEzeConn::Open(const TConnectionSettings &s)
     if (s.isSQLite()) {
         if (!QFileInfo(s.SQLiteFile).isFile())
             throw TDbError(u"数据库文件不存在：%1"_s.arg(s.SQLiteFile));
+        checkLibraryFile(s.SQLiteFile);
         m_db = QSqlDatabase::addDatabase(u"QSQLITE"_s, m_name);
         m_db.setDatabaseName(s.SQLiteFile);
-        m_db.setConnectOptions(u"QSQLITE_BUSY_TIMEOUT=15000"_s);
+        m_db.setConnectOptions(u"QSQLITE_BUSY_TIMEOUT=%1"_s.arg(m_lockTimeoutMs));
         openWith(u"QSQLITE"_s, DatabaseKind::SQLite);
     } else if (s.isPostgreSQL()) {
         m_db = QSqlDatabase::addDatabase(u"QPSQL"_s, m_name);
@@ -68,7 +158,7 @@ void TDurEzeConn::CreateSQLite(const QString &fileName)
     Close();
     m_db = QSqlDatabase::addDatabase(u"QSQLITE"_s, m_name);
     m_db.setDatabaseName(fileName);
-    m_db.setConnectOptions(u"QSQLITE_BUSY_TIMEOUT=15000"_s);
+    m_db.setConnectOptions(u"QSQLITE_BUSY_TIMEOUT=%1"_s.arg(m_lockTimeoutMs));
     openWith(u"QSQLITE"_s, DatabaseKind::SQLite);
 }
 
@@ -86,6 +176,7 @@ void TDurEzeConn::openWith(const QString &driver, DatabaseKind kind)
     try {
         for (const QString &sql : m_dialect->SessionSetup())
             Execute(sql);
+        Execute(m_dialect->LockTimeoutSql(m_lockTimeoutMs));
     } catch (...) {
         Close();
         throw;
@@ -128,7 +219,7 @@ QSqlQuery TDurEzeConn::run(const QString &sql, const QVariantList *values)
         ok = q.exec(sql);
     }
     if (!ok)
-        throw TDbError(u"数据库操作失败：%1"_s.arg(driverText(q.lastError())), u"SQL: "_s + sql);
+        throw DbErrorFor(q.lastError(), u"SQL: "_s + sql);
     return q;
 }
 
@@ -147,6 +238,22 @@ QSqlQuery TDurEzeConn::ExecuteBound(const QString &sql, const QVariantList &valu
     return run(sql, &values);
 }
 
+int TDurEzeConn::Execute(const QString &sql, const QVariantList &values)
+{
+    return run(sql, &values).numRowsAffected();
+}
+
+QVariant TDurEzeConn::SingleValue(const QString &sql, const QVariantList &values)
+{
+    QSqlQuery q = run(sql, &values);
+    return q.next() ? q.value(0) : QVariant();
+}
+
+bool TDurEzeConn::HasRow(const QString &sql, const QVariantList &values)
+{
+    return run(sql, &values).next();
+}
+
 void TDurEzeConn::BeginTransaction()
 {
     if (m_inTransaction)
@@ -162,9 +269,13 @@ void TDurEzeConn::Commit()
     // Not a plain statement: PostgreSQL answers COMMIT with ROLLBACK, and no
     // error, when a statement of the transaction failed; the driver's commit
     // notices. The transaction stays marked open for the caller's rollback.
-    if (!m_db.commit())
+    if (!m_db.commit()) {
+        const TDbError e = DbErrorFor(m_db.lastError(), u"SQL: COMMIT"_s);
+        if (e.kind() != TDbErrorKind::Other)
+            throw e;
         throw TDbError(u"数据库操作失败，所做的修改没有保存：%1"_s.arg(driverText(m_db.lastError())),
                        u"SQL: COMMIT"_s);
+    }
     m_inTransaction = false;
     m_afterRollback.clear();
     for (const auto &follow : std::exchange(m_afterCommit, {}))
@@ -201,6 +312,13 @@ void TDurEzeConn::Rollback()
         throw;
     }
     restoreAll();
+}
+
+void TDurEzeConn::SetLockTimeout(int milliseconds)
+{
+    m_lockTimeoutMs = milliseconds;
+    if (m_db.isOpen())
+        Execute(m_dialect->LockTimeoutSql(milliseconds));
 }
 
 QStringList TDurEzeConn::TableNames() const

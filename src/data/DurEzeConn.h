@@ -4,6 +4,7 @@
 // it; failures surface as TDbError.
 
 #include "AppConfig.h"
+#include "DbError.h"
 #include "Dialect.h"
 
 #include <QSqlDatabase>
@@ -14,6 +15,15 @@
 #include <memory>
 #include <vector>
 
+class QSqlError;
+
+// The one place where a driver's error becomes the program's message: a
+// wait for another workstation's lock that ran out ("数据库正忙，请稍后重试。"),
+// a row refused by a unique index ("您输入的%s已存在。" with the guarded
+// column's label), or any other failure ("数据库操作失败：" with the text).
+// The driver's text and `detail` go with it as its detail.
+TDbError DbErrorFor(const QSqlError &error, const QString &detail);
+
 class TDurEzeConn
 {
 public:
@@ -23,8 +33,10 @@ public:
     TDurEzeConn &operator=(const TDurEzeConn &) = delete;
 
     // Opens the database the settings name. An SQLite file that does not
-    // exist is an error: opening never creates one. Throws TDbError with the
-    // driver's text as message.
+    // exist is an error: opening never creates one. Nor does it change a
+    // file that is no library database (an empty file, another program's
+    // database): that is looked at read-only first, and refused. Throws
+    // TDbError with the driver's text as message.
     void Open(const TConnectionSettings &settings);
     // Opens (creating) an SQLite file; only the database tool and tests use it.
     void CreateSQLite(const QString &fileName);
@@ -42,6 +54,15 @@ public:
     // Runs a statement with bound positional values.
     QSqlQuery ExecuteBound(const QString &sql, const QVariantList &values);
 
+    // The statement helpers of the rules: values reach SQL only as bound
+    // parameters, and no dataset is opened to read one value.
+    // Runs a statement with bound values; returns the number of rows it changed.
+    int Execute(const QString &sql, const QVariantList &values);
+    // The first column of the first row; a null QVariant when there is no row.
+    QVariant SingleValue(const QString &sql, const QVariantList &values = {});
+    // True when the statement yields a row.
+    bool HasRow(const QString &sql, const QVariantList &values = {});
+
     void BeginTransaction();
     void Commit();
     void Rollback();
@@ -57,6 +78,13 @@ public:
 
     QStringList TableNames() const;
 
+    // How long a statement waits for another workstation's lock before it
+    // fails with "数据库正忙，请稍后重试。"; applies to this connection now
+    // and after each open.
+    static constexpr int DefaultLockTimeoutMs = 15000;
+    void SetLockTimeout(int milliseconds);
+    int LockTimeout() const { return m_lockTimeoutMs; }
+
 private:
     void openWith(const QString &driver, DatabaseKind kind);
     QSqlQuery run(const QString &sql, const QVariantList *values);
@@ -65,6 +93,7 @@ private:
     QSqlDatabase m_db;
     std::unique_ptr<TDialect> m_dialect;
     bool m_inTransaction = false;
+    int m_lockTimeoutMs = DefaultLockTimeoutMs;
     std::vector<std::function<void()>> m_afterCommit;
     std::vector<std::function<void()>> m_afterRollback;
 };

@@ -13,7 +13,9 @@ bool RunGuarded(const std::function<void()> &action)
         return true;
     } catch (const TSilentAbort &) {
     } catch (const TDbError &e) {
-        ShowError(e.fullText());
+        // A duplicate or a busy database is said in the program's words
+        // alone: the driver's text would only confuse.
+        ShowError(e.kind() == TDbErrorKind::Other ? e.fullText() : e.message());
     } catch (const std::exception &e) {
         ShowError(QString::fromLocal8Bit(e.what()));
     }

@@ -368,7 +368,8 @@ QList<Index> buildIndexes()
          notBlank.arg(u"CardID"_s)},
         {u"Readers_Cate_ix"_s, u"Readers_tab"_s, {u"ReaderCateID"_s}, false, {}},
         {u"Readers_Name_ix"_s, u"Readers_tab"_s, {u"ReaderName"_s}, false, {}},
-        // Login names compare without regard to letter case ("admin" is "Admin").
+        // Login names compare without regard to the case of ASCII letters
+        // ("admin" is "Admin"); "LOWER" here folds A-Z only, on both kinds.
         {u"Users_UserCode_ux"_s, u"Users_tab"_s, {u"LOWER(UserCode)"_s}, true, {}},
         {u"Publishers_Name_ux"_s, u"Publishers_tab"_s, {u"PublisherName"_s}, true, {}},
         {u"BookCate_Code_ux"_s, u"BookCate_tab"_s, {u"BookCateCode"_s}, true, {}},

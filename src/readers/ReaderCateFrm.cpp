@@ -5,6 +5,7 @@
 
 #include "data/DMPas.h"
 #include "data/DataSet.h"
+#include "data/Messages.h"
 #include "forms/DataGrid.h"
 #include "forms/EditorForm.h"
 
@@ -24,7 +25,12 @@ TReaderCateForm::TReaderCateForm(QWidget *parent)
         RunEditor<TReaderCateEditForm>(cates, TEditMode::Edit);
     });
     ReaderCateDel = AddFunAction(u"ReaderCateDel"_s, u"删除(&D)"_s, 2, rtOperate,
-                                 [] { DeleteReaderCate(); });
+                                 [] {
+        const TDeleteOutcome outcome =
+            DeleteReaderCate([] { return AskConfirm(u"确定要删除该读者类别吗？"_s); });
+        if (outcome == TDeleteOutcome::InUse)
+            ShowInfo(u"该读者类别正在使用中，不能删除。"_s);
+    });
     ReaderCateFind = AddFindAction(u"ReaderCateFind"_s, ReaderCateFindFields(), DM1->ReaderCateBaseSQL);
     ReaderCateCustomColumn = AddCustomColumnAction(u"ReaderCateCustomColumn"_s);
     ReaderCateGrid->SetModifyAction(ReaderCateMod);

@@ -1,9 +1,8 @@
 #include "ReaderCateRules.h"
 
 #include "data/DMPas.h"
-#include "data/DataSet.h"
 #include "data/DbHelpers.h"
-#include "data/Messages.h"
+#include "data/DurEzeConn.h"
 
 using namespace Qt::StringLiterals;
 
@@ -14,20 +13,14 @@ QString ReaderCateFindFields()
 
 bool ReaderCateInUse(int readerCateID)
 {
-    return ValueExists(QString::number(readerCateID), u"ReaderCateID"_s, u"Readers_tab"_s, {}, false);
+    return GetConnection().HasRow(u"SELECT 1 FROM Readers_tab WHERE ReaderCateID = ?"_s, {readerCateID});
 }
 
-bool DeleteReaderCate()
+TDeleteOutcome DeleteReaderCate(const std::function<bool()> &confirm)
 {
-    TDataSet *cates = DM1->ReaderCateQuery;
-    if (!cates->Active() || cates->IsEmpty())
-        return false;
-    if (ReaderCateInUse(cates->FieldByName(u"ReaderCateID"_s)->AsInteger())) {
-        ShowInfo(u"该读者类别正在使用中，不能删除。"_s);
-        return false;
-    }
-    if (!AskConfirm(u"确定要删除该读者类别吗？"_s))
-        return false;
-    cates->Delete();
-    return true;
+    TRowDeletion deletion;
+    deletion.rows = DM1->ReaderCateQuery;
+    deletion.keyField = u"ReaderCateID"_s;
+    deletion.referrers = {{u"Readers_tab"_s, u"ReaderCateID"_s}};
+    return RunDeletion(deletion, confirm);
 }

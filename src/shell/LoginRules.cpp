@@ -3,7 +3,8 @@
 #include "Passwords.h"
 #include "data/CurrentUser.h"
 #include "data/DMPas.h"
-#include "data/DataSet.h"
+#include "data/DurEzeConn.h"
+#include "data/TextFold.h"
 #include "data/DbHelpers.h"
 #include "data/Dialect.h"
 #include "data/Messages.h"
@@ -26,9 +27,7 @@ QString upgradePassword(int userID, const QString &typed, const QString &stored)
     if (stored.isEmpty() || IsPasswordHash(stored))
         return stored;
     const QString hash = HashPassword(typed);
-    GetConnection().Execute(u"UPDATE Users_tab SET UserPwd=%1 WHERE UserID=%2"_s
-                                .arg(QuotedStr(hash))
-                                .arg(userID));
+    GetConnection().Execute(u"UPDATE Users_tab SET UserPwd = ? WHERE UserID = ?"_s, {hash, userID});
     return hash;
 }
 
@@ -36,11 +35,10 @@ QString upgradePassword(int userID, const QString &typed, const QString &stored)
 
 QStringList LoadLoginUserCodes()
 {
-    TDataSet *q = DM1->PubQuery;
-    OpenQuery(q, u"SELECT UserCode FROM Users_tab"_s);
+    QSqlQuery q = GetConnection().Select(u"SELECT UserCode FROM Users_tab"_s);
     QStringList codes;
-    for (q->First(); !q->Eof(); q->Next())
-        codes.append(q->Field(0)->AsString().trimmed());
+    while (q.next())
+        codes.append(q.value(0).toString().trimmed());
     if (!containsAdmin(codes)) {
         GetConnection().Execute(u"INSERT INTO Users_tab(UserCode, UserName, IsLock)"
                                 "VALUES('Admin', '管理员', 0)"_s);
@@ -53,22 +51,25 @@ TLoginOutcome TryLogin(const QString &userCode, const QString &password)
 {
     if (userCode.trimmed().isEmpty())
         return TLoginOutcome::BlankName;
-    TDataSet *q = DM1->PubQuery;
-    OpenQuery(q, u"SELECT UserID,UserCode,UserPwd,UserName,IsLock FROM Users_tab WHERE UserCode="_s +
-                     QuotedStr(userCode));
-    if (q->IsEmpty())
+    // The letter case of the typed code does not matter ("admin" is
+    // "Admin"): folded as the unique index folds it, so one row at most.
+    TDurEzeConn &conn = GetConnection();
+    QSqlQuery q = conn.ExecuteBound(u"SELECT UserID,UserCode,UserPwd,UserName,IsLock FROM Users_tab WHERE %1 = ?"_s
+                                        .arg(AsciiLowerSql(conn.Dialect().Kind(), u"UserCode"_s)),
+                                    {FoldAsciiCase(userCode)});
+    if (!q.next())
         return TLoginOutcome::UnknownUser;
-    if (q->FieldByName(u"IsLock"_s)->AsBoolean())
+    if (q.value(4).toInt() != 0)
         return TLoginOutcome::LockedUser;
-    const QString stored = q->FieldByName(u"UserPwd"_s)->AsString();
+    const QString stored = q.value(2).toString();
     if (!PasswordMatches(password, stored))
         return TLoginOutcome::WrongPassword;
 
-    const int userID = q->FieldByName(u"UserID"_s)->AsInteger();
+    const int userID = q.value(0).toInt();
     TCurrentUser user;
     user.UserID = userID;
-    user.UserCode = q->FieldByName(u"UserCode"_s)->AsString();
-    user.UserName = q->FieldByName(u"UserName"_s)->AsString();
+    user.UserCode = q.value(1).toString();
+    user.UserName = q.value(3).toString();
     user.UserPwd = upgradePassword(userID, password, stored);
     CurrentUser() = user;
     return TLoginOutcome::LoggedIn;

@@ -7,6 +7,7 @@
 
 #include "data/DMPas.h"
 #include "data/DataSet.h"
+#include "data/Messages.h"
 #include "forms/DataGrid.h"
 #include "forms/EditorForm.h"
 
@@ -24,7 +25,11 @@ TUserForm::TUserForm(QWidget *parent)
                            [users] { RunEditor<TUserEditForm>(users, TEditMode::Append); });
     UserMod = AddFunAction(u"UserMod"_s, u"修改(&M)"_s, 1, rtOperate,
                            [users] { RunEditor<TUserEditForm>(users, TEditMode::Edit); });
-    UserDel = AddFunAction(u"UserDel"_s, u"删除(&D)"_s, 2, rtOperate, [] { DeleteUser(); });
+    UserDel = AddFunAction(u"UserDel"_s, u"删除(&D)"_s, 2, rtOperate, [] {
+        const TDeleteOutcome outcome = DeleteUser([] { return AskConfirm(u"确定要删除当前记录吗?"_s); });
+        if (outcome == TDeleteOutcome::Protected)
+            ShowInfo(u"管理员帐户不能删除。"_s);
+    });
     UserAccredit = AddFunAction(u"UserAccredit"_s, u"授权(&E)"_s, 12, rtOperate,
                                 [this] { UserAccreditExecute(); });
     UserFind = AddFindAction(u"UserFind"_s, UserFindFields(), UsersBaseSQL(), u" WHERE "_s);
@@ -39,6 +44,16 @@ void TUserForm::UserAccreditExecute()
     TDataSet *users = DM1->UserQuery;
     if (!users->Active() || users->IsEmpty())
         return;
-    if (CheckCanAccredit(users->FieldByName(u"UserCode"_s)->AsString()))
+    switch (CheckCanAccredit(users->FieldByName(u"UserID"_s)->AsInteger(),
+                             users->FieldByName(u"UserCode"_s)->AsString())) {
+    case TAccreditOutcome::Ready:
         OpenFunctionWindow<TUserAccForm>(-1);
+        return;
+    case TAccreditOutcome::Administrator:
+        ShowInfo(u"管理员帐户自动拥有所有权限，无需授权。"_s);
+        return;
+    case TAccreditOutcome::UserGone:
+        ShowError(u"该用户已不存在，可能已被其他工作站删除。"_s);
+        return;
+    }
 }

@@ -5,7 +5,6 @@
 #include "data/DataSet.h"
 #include "data/DbError.h"
 #include "data/DbHelpers.h"
-#include "data/Messages.h"
 
 using namespace Qt::StringLiterals;
 
@@ -38,37 +37,35 @@ QString UserFindFields()
     return u"UserCode;UserName;Title;Dept;IsLock;Memo"_s;
 }
 
-bool DeleteUser()
+TDeleteOutcome DeleteUser(const std::function<bool()> &confirm)
 {
     TDataSet *users = DM1->UserQuery;
-    if (!users->Active() || users->IsEmpty())
-        return false;
-    if (IsAdminUser(users->FieldByName(u"UserCode"_s)->AsString())) {
-        ShowInfo(u"管理员帐户不能删除。"_s);
-        return false;
-    }
-    if (!AskConfirm(u"确定要删除当前记录吗?"_s))
-        return false;
-    const int userID = users->FieldByName(u"UserID"_s)->AsInteger();
-    TDurEzeConn &conn = DM1->DurEzeConn;
+    TRowDeletion deletion;
+    deletion.rows = users;
+    deletion.keyField = u"UserID"_s;
+    deletion.dependents = {{u"UserAccredit_tab"_s, u"UserID"_s}};
+    deletion.isProtected = [users] {
+        return IsAdminUser(users->FieldByName(u"UserCode"_s)->AsString());
+    };
+    const int userID = users->Active() && !users->IsEmpty()
+                           ? users->FieldByName(u"UserID"_s)->AsInteger() : -1;
     try {
-        TTransaction transaction(conn);
-        conn.Execute(u"DELETE FROM UserAccredit_tab WHERE UserID="_s + QString::number(userID));
-        users->Delete();
-        transaction.Commit();
+        return RunDeletion(deletion, confirm);
     } catch (const TDbError &e) {
         keepListedUser(users, userID);
+        if (e.kind() != TDbErrorKind::Other)
+            throw;  // busy or a duplicate: the program's own words already
         throw TDbError(u"更新数据库时出错,请重试!"_s, e.fullText());
     }
-    return true;
 }
 
-bool CheckCanAccredit(const QString &userCode)
+TAccreditOutcome CheckCanAccredit(int userID, const QString &userCode)
 {
-    if (!IsAdminUser(userCode))
-        return true;
-    ShowInfo(u"管理员帐户自动拥有所有权限，无需授权。"_s);
-    return false;
+    if (IsAdminUser(userCode))
+        return TAccreditOutcome::Administrator;
+    if (!GetConnection().HasRow(u"SELECT 1 FROM Users_tab WHERE UserID = ?"_s, {userID}))
+        return TAccreditOutcome::UserGone;
+    return TAccreditOutcome::Ready;
 }
 
 QString UserRightsSQL(int userID)
@@ -80,37 +77,38 @@ QString UserRightsSQL(int userID)
            "ORDER BY FunCode"_s.arg(userID);
 }
 
-void OpenUserRights(int userID)
+TAccreditOutcome OpenUserRights(int userID)
 {
     TDataSet *rights = DM1->FunQuery;
     OpenQuery(rights, UserRightsSQL(userID));
     if (!rights->IsEmpty())
-        return;
+        return TAccreditOutcome::Ready;
     rights->Close();
-    CreateUserRights(userID);
+    const TAccreditOutcome outcome = CreateUserRights(userID);
     rights->Open();
+    return outcome;
 }
 
-void CreateUserRights(int userID)
+TAccreditOutcome CreateUserRights(int userID)
 {
-    TDurEzeConn &conn = DM1->DurEzeConn;
-    TDataSet *functions = DM1->PubQuery;
-    const QString user = QString::number(userID);
-    // Another workstation may have deleted the user meanwhile: its rights
-    // would be written for nobody, and the ticks seem to save.
-    if (!ValueExists(user, u"UserID"_s, u"Users_tab"_s, {}, false))
-        throw TDbError(u"该用户已不存在，可能已被其他工作站删除。"_s);
+    TDurEzeConn &conn = GetConnection();
     try {
         TTransaction transaction(conn);
-        conn.Execute(u"DELETE FROM UserAccredit_tab WHERE UserID="_s + user);
-        OpenQuery(functions, u"SELECT FunID FROM UserFun_tab"_s);
-        for (functions->First(); !functions->Eof(); functions->Next())
-            conn.Execute(u"INSERT INTO UserAccredit_tab(UserID,FunID,IsOpen,IsOperate,IsPrint)VALUES("_s
-                         + user + u',' + functions->Field(0)->AsString() + u",0,1,1)"_s);
-        functions->Close();
+        // Another workstation may have deleted the user meanwhile: its rights
+        // would be written for nobody, and the ticks seem to save. The lock
+        // keeps it from doing so until the rows are in.
+        if (!conn.HasRow(u"SELECT UserID FROM Users_tab WHERE UserID = ?"_s + conn.Dialect().RowLockSuffix(),
+                         {userID}))
+            return TAccreditOutcome::UserGone;
+        conn.Execute(u"DELETE FROM UserAccredit_tab WHERE UserID = ?"_s, {userID});
+        conn.Execute(u"INSERT INTO UserAccredit_tab(UserID,FunID,IsOpen,IsOperate,IsPrint) "
+                     "SELECT CAST(? AS INTEGER), FunID, 0, 1, 1 FROM UserFun_tab ORDER BY FunID"_s,
+                     {userID});
         transaction.Commit();
+        return TAccreditOutcome::Ready;
     } catch (const TDbError &e) {
-        functions->Close();
+        if (e.kind() != TDbErrorKind::Other)
+            throw;
         throw TDbError(u"更新数据库时出错，请重试！"_s, e.fullText());
     }
 }

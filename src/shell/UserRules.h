@@ -6,7 +6,11 @@
 // built-in "Admin" (any letter case) holds every right: it is never
 // deleted and never given rights rows.
 
+#include "data/RowDeletion.h"
+
 #include <QString>
+
+#include <functional>
 
 QString UsersBaseSQL();
 // The fields the query builder offers; a search reopens on
@@ -14,24 +18,30 @@ QString UsersBaseSQL();
 QString UserFindFields();
 
 // Deletes the current user of UserQuery with its rights rows, in one
-// transaction; "Admin" is refused with a message. True when deleted. On a
-// database error nothing changes and TDbError "更新数据库时出错,请重试!"
-// carries the driver's text as its detail.
-bool DeleteUser();
+// transaction, once `confirm` agrees; "Admin" is Protected. On a database
+// error nothing changes and TDbError "更新数据库时出错,请重试!" carries the
+// driver's text as its detail.
+TDeleteOutcome DeleteUser(const std::function<bool()> &confirm);
 
-// False, with a message, for "Admin", whose rights need no editing.
-bool CheckCanAccredit(const QString &userCode);
+// Whether a user's rights can be edited.
+enum class TAccreditOutcome {
+    Ready,
+    Administrator,  // holds every right; nothing to edit
+    UserGone,       // deleted at another workstation meanwhile
+};
+TAccreditOutcome CheckCanAccredit(int userID, const QString &userCode);
 
 // The SQL of FunQuery for a user's rights: the used functions only.
 QString UserRightsSQL(int userID);
 // Opens FunQuery on the user's rights, first creating a full set (no open
 // right, operate and print rights) when the user has none for any used
-// function.
-void OpenUserRights(int userID);
+// function. UserGone (and no rows) for a user who no longer exists.
+TAccreditOutcome OpenUserRights(int userID);
 // Replaces the user's rights rows by one row per function, in one
-// transaction; TDbError "更新数据库时出错，请重试！" on failure, with the
-// rows as they were. A user who no longer exists gets no rows (TDbError).
-void CreateUserRights(int userID);
+// transaction that holds the user's row; TDbError "更新数据库时出错，请重试！"
+// on failure, with the rows as they were. A user who no longer exists gets
+// no rows (UserGone).
+TAccreditOutcome CreateUserRights(int userID);
 // Shows the functions of a category (1-5) in FunQuery, or all of them for
 // 0; true when any function is shown.
 bool ShowRightsCategory(int category);

@@ -1,0 +1,139 @@
+// Checked text and login names: one rule for what is checked and what is
+// stored, letter case folded the same way by the check, the unique index
+// and the login on both kinds; and the schema's version with its upgrade.
+// Linked with the core only.
+
+#include "support/DataModuleFixture.h"
+
+#include "data/CurrentUser.h"
+#include "data/DataSet.h"
+#include "data/DbError.h"
+#include "data/DbSetup.h"
+#include "data/Messages.h"
+#include "data/SilentAbort.h"
+#include "shell/LoginRules.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+class TextRulesTest : public DataModuleFixture
+{
+protected:
+    // Appends a row with the values and posts it; the message a check
+    // showed, empty when the row was saved.
+    QString post(TDataSet *ds, const QList<QPair<QString, QVariant>> &values)
+    {
+        QString shown;
+        const TMessagePresenter previous =
+            SetMessagePresenter([&](TMessageKind, const QString &, const QString &text) {
+                shown = text;
+                return true;
+            });
+        ds->Append();
+        for (const auto &[field, value] : values)
+            ds->FieldByName(field)->SetValue(value);
+        try {
+            ds->Post();
+        } catch (const TSilentAbort &) {
+            ds->Cancel();
+        } catch (const TDbError &e) {
+            ds->Cancel();
+            shown = u"raw: "_s + e.fullText();
+        }
+        SetMessagePresenter(previous);
+        return shown;
+    }
+};
+
+TEST_P(TextRulesTest, CheckedTextIsStoredTrimmedAndComparedAsStored)
+{
+    TDataSet *cates = dm->ReaderCateQuery;
+    OpenQuery(cates, u"SELECT * FROM ReaderCate_tab"_s);
+    EXPECT_EQ(post(cates, {{u"ReaderCateName"_s, u" 教师 "_s}}), QString());
+    EXPECT_EQ(single(u"SELECT ReaderCateName FROM ReaderCate_tab"_s).toString(), u"教师"_s);
+    EXPECT_EQ(post(cates, {{u"ReaderCateName"_s, u" 教师 "_s}}), u"您输入的读者类别名称已存在。"_s);
+    EXPECT_EQ(post(cates, {{u"ReaderCateName"_s, u"教师\t"_s}}), u"您输入的读者类别名称已存在。"_s);
+    EXPECT_EQ(single(u"SELECT COUNT(*) FROM ReaderCate_tab"_s).toInt(), 1);
+}
+
+// The check, the unique index and the login agree on every pair: equal when
+// they differ only in the case of ASCII letters, distinct otherwise.
+TEST_P(TextRulesTest, LoginNamesFoldAsciiLettersOnlyEverywhere)
+{
+    struct Case {
+        QString first;
+        QString second;
+        bool same;
+    };
+    const QList<Case> cases{
+        {u"lib01"_s, u"LIB01"_s, true},
+        {u"Äb"_s, u"ÄB"_s, true},   // the ASCII "b" folds, "Ä" is the same letter
+        {u"Äa"_s, u"äa"_s, false},
+        {u"i"_s, u"İ"_s, false},
+        {u"Жук"_s, u"жук"_s, false},
+        {u" lib02 "_s, u"lib02"_s, true},
+    };
+    TDataSet *users = dm->UserQuery;
+    auto other = db->openAnother();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(QString(c.first + u" / "_s + c.second).toStdString());
+        OpenQuery(users, u"SELECT * FROM Users_tab"_s);
+        ASSERT_EQ(post(users, {{u"UserCode"_s, c.first}, {u"UserName"_s, u"甲"_s}}), QString());
+        EXPECT_EQ(post(users, {{u"UserCode"_s, c.second}, {u"UserName"_s, u"乙"_s}}),
+                  c.same ? u"您输入的登录代号已存在。"_s : QString());
+        // The index, behind the check's back, agrees.
+        const QString third = c.same ? c.second.trimmed() : c.first.trimmed();
+        try {
+            other->Execute(u"INSERT INTO Users_tab(UserCode, UserName, IsLock) VALUES(?, '丙', 0)"_s, {third});
+            ADD_FAILURE() << "the index let a duplicate in";
+        } catch (const TDbError &e) {
+            EXPECT_EQ(e.kind(), TDbErrorKind::Duplicate);
+        }
+        // The login finds the first by the other's spelling only when they
+        // are the same name.
+        CurrentUser() = TCurrentUser();
+        ASSERT_EQ(TryLogin(c.second.trimmed(), {}), TLoginOutcome::LoggedIn);
+        EXPECT_EQ(CurrentUser().UserCode == c.first.trimmed(), c.same);
+        exec(u"DELETE FROM Users_tab"_s);
+    }
+    exec(u"INSERT INTO Users_tab(UserCode, UserName, IsLock) VALUES('Admin', '管理员', 0)"_s);
+    EXPECT_EQ(TryLogin(u"admin"_s, {}), TLoginOutcome::LoggedIn);
+    EXPECT_EQ(CurrentUser().UserCode, u"Admin"_s);
+    EXPECT_EQ(TryLogin(u"ADMİN"_s, {}), TLoginOutcome::UnknownUser);
+}
+
+// A database of the schema as it was before versions were kept: no version
+// table, the login names' index folding by each kind's own LOWER().
+TEST_P(TextRulesTest, ADatabaseWithoutAVersionIsUpgradedOnceInOneGo)
+{
+    TDurEzeConn &conn = db->conn();
+    conn.Execute(u"DROP TABLE DbVersion_tab"_s);
+    conn.Execute(u"DROP INDEX Users_UserCode_ux"_s);
+    conn.Execute(u"CREATE UNIQUE INDEX Users_UserCode_ux ON Users_tab (LOWER(UserCode))"_s);
+    conn.Execute(u"INSERT INTO Users_tab(UserCode, UserName, IsLock) VALUES('i', '甲', 0)"_s);
+    EXPECT_EQ(SchemaVersion(conn), 0);
+
+    TDM1 started;  // start-up upgrades
+    ASSERT_TRUE(started.ConnectDatabase(db->settings())) << started.ConnectError().toStdString();
+    EXPECT_EQ(SchemaVersion(conn), CurrentSchemaVersion);
+    EXPECT_EQ(UpgradeSchema(conn), 0);
+    EXPECT_EQ(single(u"SELECT COUNT(*) FROM DbVersion_tab"_s).toInt(), 1);
+    // The new index: "İ" is another name than "i" on both kinds.
+    exec(u"INSERT INTO Users_tab(UserCode, UserName, IsLock) VALUES('İ', '乙', 0)"_s);
+    EXPECT_THROW(exec(u"INSERT INTO Users_tab(UserCode, UserName, IsLock) VALUES('I', '丙', 0)"_s), TDbError);
+}
+
+TEST_P(TextRulesTest, ADatabaseNewerThanTheProgramIsRefused)
+{
+    exec(u"UPDATE DbVersion_tab SET Version = ?"_s, {CurrentSchemaVersion + 1});
+    TDM1 started;
+    EXPECT_FALSE(started.ConnectDatabase(db->settings()));
+    EXPECT_TRUE(started.ConnectError().contains(u"比本程序"_s)) << started.ConnectError().toStdString();
+    EXPECT_THROW(UpgradeSchema(db->conn()), TDbError);
+    EXPECT_EQ(SchemaVersion(db->conn()), CurrentSchemaVersion + 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(BothKinds, TextRulesTest, BothKinds, KindName);
+
+} // namespace
