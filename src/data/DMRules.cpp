@@ -66,10 +66,10 @@ QStringList &CopyDefaults()
 
 void TDM1::installRules()
 {
-    UserQuery->AfterInsert = [](TDataSet &ds) {
+    UserQuery->AfterInsert.Add([](TDataSet &ds) {
         ds.FieldByName(u"IsLock"_s)->SetValue(false);
-    };
-    UserQuery->BeforePost = [](TDataSet &ds) {
+    });
+    UserQuery->BeforePost.Add([](TDataSet &ds) {
         // Stored as the login compares it: the user list and the typed
         // name are trimmed, so "lib01 " could never log in.
         TField *code = ds.FieldByName(u"UserCode"_s);
@@ -78,57 +78,57 @@ void TDM1::installRules()
         notEmpty(ds, u"UserCode"_s);
         uniqueIgnoringCase(ds, u"UserCode"_s, u"Users_tab"_s);
         notEmpty(ds, u"UserName"_s);
-    };
+    });
 
-    ItemsQuery->BeforePost = [](TDataSet &ds) { notEmpty(ds, u"ItemName"_s); };
+    ItemsQuery->BeforePost.Add([](TDataSet &ds) { notEmpty(ds, u"ItemName"_s); });
 
-    ReaderCateQuery->BeforePost = [](TDataSet &ds) {
+    ReaderCateQuery->BeforePost.Add([](TDataSet &ds) {
         notEmpty(ds, u"ReaderCateName"_s);
         unique(ds, u"ReaderCateName"_s, u"ReaderCate_tab"_s);
         for (const QString &limit : {u"LimitBooksCount"_s, u"LimitDays"_s, u"ReLoanTimes"_s, u"ReLoanDays"_s})
             inRange(ds, limit);
-    };
+    });
 
-    ReadersQuery->AfterInsert = [](TDataSet &ds) {
+    ReadersQuery->AfterInsert.Add([](TDataSet &ds) {
         ds.FieldByName(u"Sex"_s)->SetValue(true);
         setRegistration(ds);
-    };
-    ReadersQuery->BeforePost = [](TDataSet &ds) {
+    });
+    ReadersQuery->BeforePost.Add([](TDataSet &ds) {
         notEmpty(ds, u"ReaderName"_s);
         unique(ds, u"ReaderCode"_s, u"Readers_tab"_s);
         unique(ds, u"CardID"_s, u"Readers_tab"_s);
         notEmpty(ds, u"ReaderCateID"_s, u"读者类别"_s);
-    };
+    });
 
-    PublishersQuery->BeforePost = [](TDataSet &ds) {
+    PublishersQuery->BeforePost.Add([](TDataSet &ds) {
         notEmpty(ds, u"PublisherName"_s);
         unique(ds, u"PublisherName"_s, u"Publishers_tab"_s);
-    };
+    });
 
-    BookCateQuery->BeforePost = [](TDataSet &ds) {
+    BookCateQuery->BeforePost.Add([](TDataSet &ds) {
         notEmpty(ds, u"BookCateCode"_s);
         unique(ds, u"BookCateCode"_s, u"BookCate_tab"_s);
         notEmpty(ds, u"BookCateName"_s);
-    };
+    });
 
-    BooksQuery->AfterInsert = [](TDataSet &ds) {
+    BooksQuery->AfterInsert.Add([](TDataSet &ds) {
         ds.FieldByName(u"LoanCount"_s)->SetValue(0);
         setRegistration(ds);
-    };
-    BooksQuery->BeforePost = [](TDataSet &ds) {
+    });
+    BooksQuery->BeforePost.Add([](TDataSet &ds) {
         notEmpty(ds, u"BookName"_s);
         notEmpty(ds, u"Author"_s);
         notEmpty(ds, u"BookType"_s);
-    };
+    });
 
-    BylawQuery->AfterInsert = setRegistration;
-    BylawQuery->BeforePost = [](TDataSet &ds) {
+    BylawQuery->AfterInsert.Add(setRegistration);
+    BylawQuery->BeforePost.Add([](TDataSet &ds) {
         notEmpty(ds, u"BylawTitle"_s);
         unique(ds, u"BylawTitle"_s, u"Bylaw_tab"_s);
         notEmpty(ds, u"BylawContent"_s);
-    };
+    });
 
-    CopiesQuery->AfterInsert = [this](TDataSet &ds) {
+    CopiesQuery->AfterInsert.Add([this](TDataSet &ds) {
         // A title still being added has no key yet; the book editor gives
         // its copies the new key when it saves them.
         const bool titleIsNew = BooksQuery->State() == TDataSetState::Insert;
@@ -143,5 +143,5 @@ void TDM1::installRules()
             if (TField *f = ds.FindField(pair.left(eq)))
                 f->SetValue(pair.mid(eq + 1));
         }
-    };
+    });
 }

@@ -1,13 +1,18 @@
 #include "DataSet.h"
 
+#include "ClientFilter.h"
+#include "DataSetSql.h"
 #include "DbError.h"
 #include "DurEzeConn.h"
+#include "FieldValue.h"
+#include "Money.h"
+#include "RowCache.h"
+#include "WriteStatements.h"
 
 #include <QDate>
 #include <QDateTime>
 #include <QHash>
 #include <QPointer>
-#include <QRegularExpression>
 #include <QSet>
 #include <QSqlError>
 #include <QSqlField>
@@ -16,7 +21,6 @@
 
 #include <algorithm>
 #include <climits>
-#include <cstdlib>
 #include <map>
 #include <optional>
 #include <vector>
@@ -24,6 +28,7 @@
 using namespace Qt::StringLiterals;
 using Schema::Column;
 using Schema::ColumnType;
+using namespace FieldValue;
 
 // How rows are read.
 //
@@ -55,138 +60,10 @@ constexpr int FirstPage = 256;
 constexpr int Chunk = 256;            // rows per page for random access
 constexpr int MaxChunk = 4096;        // a sequential walk reads up to this many at once
 constexpr int MaxCachedRows = 40000;  // pages beyond this are dropped, oldest first
-constexpr int MoneyScale = 4;         // decimal places of money columns
 
 QString changedByOthers()
 {
     return u"该记录已被其他用户修改或删除，请刷新后重试。"_s;
-}
-
-// --- the SQL text -----------------------------------------------------------
-
-// A word or a comma outside parentheses, quotes and comments.
-struct SqlToken {
-    QString word;  // upper case
-    qsizetype pos;
-    qsizetype end;
-};
-
-qsizetype skipQuoted(QStringView sql, qsizetype i, QChar close)
-{
-    for (++i; i < sql.size(); ++i) {
-        if (sql[i] != close)
-            continue;
-        if (close != u']' && i + 1 < sql.size() && sql[i + 1] == close) {
-            ++i;  // a doubled quote stays inside
-            continue;
-        }
-        return i + 1;
-    }
-    return sql.size();
-}
-
-qsizetype skipComment(QStringView sql, qsizetype i)
-{
-    if (sql[i] == u'-') {
-        while (i < sql.size() && sql[i] != u'\n' && sql[i] != u'\r')
-            ++i;
-        return i;
-    }
-    const qsizetype close = sql.indexOf(u"*/", i + 2);
-    return close < 0 ? sql.size() : close + 2;
-}
-
-bool isWordChar(QChar c)
-{
-    return c.isLetterOrNumber() || c == u'_' || c == u'$';
-}
-
-QList<SqlToken> topLevelTokens(QStringView sql)
-{
-    QList<SqlToken> out;
-    int depth = 0;
-    qsizetype i = 0;
-    while (i < sql.size()) {
-        const QChar c = sql[i];
-        const QChar next = i + 1 < sql.size() ? sql[i + 1] : QChar();
-        if (c == u'\'' || c == u'"' || c == u'`' || c == u'[') {
-            i = skipQuoted(sql, i, c == u'[' ? QChar(u']') : c);
-        } else if ((c == u'-' && next == u'-') || (c == u'/' && next == u'*')) {
-            i = skipComment(sql, i);
-        } else if (isWordChar(c)) {
-            qsizetype j = i;
-            while (j < sql.size() && isWordChar(sql[j]))
-                ++j;
-            if (depth == 0)
-                out.append({sql.mid(i, j - i).toString().toUpper(), i, j});
-            i = j;
-        } else {
-            if (c == u'(')
-                ++depth;
-            else if (c == u')')
-                --depth;
-            else if (c == u',' && depth == 0)
-                out.append({u","_s, i, i + 1});
-            ++i;
-        }
-    }
-    return out;
-}
-
-// What the dataset needs to know about its SQL text.
-struct SqlShape {
-    QString text;            // without a trailing ';'
-    qsizetype orderBy = -1;  // start of the trailing top-level ORDER BY
-    bool limited = false;    // has a LIMIT, OFFSET or FETCH of its own
-    bool aggregated = false; // GROUP BY, DISTINCT or a compound: rows are not table rows
-    QString source;          // the one table or view it reads; empty for joins
-
-    QString withoutOrder() const { return orderBy >= 0 && !limited ? text.left(orderBy) : text; }
-};
-
-// The table or view after the first top-level FROM, when it is the only one.
-QString singleSource(const QString &sql, const QList<SqlToken> &t)
-{
-    static const QSet<QString> clauseEnd{u"WHERE"_s, u"GROUP"_s, u"ORDER"_s, u"HAVING"_s,
-                                         u"LIMIT"_s, u"OFFSET"_s, u"FETCH"_s, u"UNION"_s,
-                                         u"INTERSECT"_s, u"EXCEPT"_s, u"WINDOW"_s};
-    qsizetype k = 0;
-    while (k < t.size() && t[k].word != u"FROM")
-        ++k;
-    if (k + 1 >= t.size())
-        return {};
-    // Anything but blanks between FROM and the name means a subquery or a
-    // quoted name: not a plain source.
-    if (!QStringView(sql).mid(t[k].end, t[k + 1].pos - t[k].end).trimmed().isEmpty())
-        return {};
-    const QString name = sql.mid(t[k + 1].pos, t[k + 1].end - t[k + 1].pos);
-    for (k += 2; k < t.size() && !clauseEnd.contains(t[k].word); ++k) {
-        if (t[k].word == u"JOIN" || t[k].word == u",")
-            return {};
-    }
-    return name;
-}
-
-SqlShape analyseSql(const QString &sql)
-{
-    static const QSet<QString> limitWords{u"LIMIT"_s, u"OFFSET"_s, u"FETCH"_s};
-    static const QSet<QString> aggregateWords{u"GROUP"_s, u"DISTINCT"_s, u"UNION"_s,
-                                              u"INTERSECT"_s, u"EXCEPT"_s, u"HAVING"_s};
-    SqlShape s;
-    s.text = sql.trimmed();
-    while (s.text.endsWith(u';')) {
-        s.text.chop(1);
-        s.text = s.text.trimmed();
-    }
-    const QList<SqlToken> t = topLevelTokens(s.text);
-    for (qsizetype k = 0; k < t.size(); ++k) {
-        s.limited = s.limited || limitWords.contains(t[k].word);
-        s.aggregated = s.aggregated || aggregateWords.contains(t[k].word);
-        if (t[k].word == u"ORDER" && k + 1 < t.size() && t[k + 1].word == u"BY")
-            s.orderBy = t[k].pos;
-    }
-    s.source = singleSource(s.text, t);
-    return s;
 }
 
 // The only column of the record with that name (case-insensitive); -1 when
@@ -204,372 +81,16 @@ int uniqueColumn(const QSqlRecord &record, const QString &name)
     return found;
 }
 
-// --- values -----------------------------------------------------------------
-
-// Adds one unit in the last place of a string of decimal digits.
-QString incremented(QString digits)
-{
-    for (qsizetype i = digits.size() - 1; i >= 0; --i) {
-        if (digits[i] != u'9') {
-            digits[i] = QChar(digits[i].unicode() + 1);
-            return digits;
-        }
-        digits[i] = u'0';
-    }
-    return u'1' + digits;
-}
-
-// A decimal number as exact text rounded to the money scale (half away from
-// zero), with two to four decimals: "35.80", "0.30", "12.3456". Works on the
-// digits, so no binary fraction creeps in.
-std::optional<QString> decimalText(const QString &input)
-{
-    static const QRegularExpression number(
-        u"^([+-]?)(\\d*)(?:\\.(\\d*))?(?:[eE]([+-]?\\d{1,3}))?$"_s);
-    const QRegularExpressionMatch m = number.match(input.trimmed());
-    if (!m.hasMatch() || m.capturedLength(2) + m.capturedLength(3) == 0)
-        return std::nullopt;
-    QString digits = m.captured(2) + m.captured(3);
-    qsizetype point = m.capturedLength(2) + m.captured(4).toInt();
-    if (point > 40)
-        return std::nullopt;
-    if (point < 1) {
-        digits.prepend(QString(1 - point, u'0'));
-        point = 1;
-    }
-    const qsizetype keep = point + MoneyScale;
-    if (digits.size() <= keep)
-        digits.append(QString(keep + 1 - digits.size(), u'0'));
-    QString kept = digits.left(keep);
-    if (digits[keep] >= u'5')
-        kept = incremented(kept);
-    QString whole = kept.left(kept.size() - MoneyScale);
-    QString fraction = kept.right(MoneyScale);
-    while (whole.size() > 1 && whole[0] == u'0')
-        whole.remove(0, 1);
-    while (fraction.size() > 2 && fraction.endsWith(u'0'))
-        fraction.chop(1);
-    const bool zero = whole == u"0" && fraction.count(u'0') == fraction.size();
-    const QString sign = m.captured(1) == u"-" && !zero ? u"-"_s : QString();
-    return sign + whole + u'.' + fraction;
-}
-
-// Money text in ten-thousandths, for exact sums.
-qint64 moneyUnits(QString money)
-{
-    const bool negative = money.startsWith(u'-');
-    if (negative)
-        money.remove(0, 1);
-    const qsizetype point = money.indexOf(u'.');
-    const QString whole = point < 0 ? money : money.left(point);
-    const QString fraction = point < 0 ? QString() : money.mid(point + 1);
-    const qint64 units = whole.toLongLong() * 10000
-                         + fraction.leftJustified(MoneyScale, u'0').left(MoneyScale).toLongLong();
-    return negative ? -units : units;
-}
-
-QString moneyFromUnits(qint64 units)
-{
-    const QString digits = QString::number(std::abs(units)).rightJustified(MoneyScale + 1, u'0');
-    const QString text = digits.left(digits.size() - MoneyScale) + u'.' + digits.right(MoneyScale);
-    return *decimalText((units < 0 ? u"-"_s : QString()) + text);
-}
-
-// An exact running total of a number or money field.
-struct Total {
-    bool money = false;
-    qint64 units = 0;  // whole numbers, or money in ten-thousandths
-    bool any = false;
-
-    void add(const QVariant &typed)
-    {
-        if (!typed.isValid())
-            return;
-        units += money ? moneyUnits(typed.toString()) : typed.toLongLong();
-        any = true;
-    }
-    QVariant value() const
-    {
-        if (!any)
-            return {};
-        return money ? QVariant(moneyFromUnits(units)) : QVariant(units);
-    }
-};
-
-bool isFloat(const QVariant &v)
-{
-    return v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float;
-}
-
-QString moneyText(const QVariant &raw)
-{
-    // Fifteen significant digits take a double back to the decimal it was
-    // stored from (SQLite keeps NUMERIC values with a fraction as REAL).
-    const QString text = isFloat(raw) ? QString::number(raw.toDouble(), 'g', 15) : raw.toString();
-    return decimalText(text).value_or(text);
-}
-
-QDate dateOf(const QVariant &raw)
-{
-    if (raw.typeId() == QMetaType::QDate)
-        return raw.toDate();
-    if (raw.typeId() == QMetaType::QDateTime)
-        return raw.toDateTime().date();
-    // ISO text, with or without a time of day after it.
-    return QDate::fromString(raw.toString().left(10), Qt::ISODate);
-}
-
-QString textOf(const QVariant &raw)
-{
-    switch (raw.typeId()) {
-    case QMetaType::QDate: return raw.toDate().toString(Qt::ISODate);
-    case QMetaType::QDateTime: return raw.toDateTime().toString(u"yyyy-MM-dd HH:mm:ss"_s);
-    case QMetaType::Double: return QString::number(raw.toDouble(), 'g', 15);
-    default: return raw.toString();
-    }
-}
-
-// An empty text that the drivers bind as '' rather than NULL.
-QString nonNull(QString text)
-{
-    return text.isNull() ? QString(0, QChar()) : text;
-}
-
-std::optional<bool> boolFromText(const QString &text)
-{
-    static const QStringList yes{u"1"_s, u"true"_s, u"t"_s, u"y"_s, u"yes"_s, u"是"_s};
-    static const QStringList no{u"0"_s, u"false"_s, u"f"_s, u"n"_s, u"no"_s, u"否"_s};
-    const QString t = text.trimmed().toLower();
-    if (yes.contains(t))
-        return true;
-    if (no.contains(t))
-        return false;
-    return std::nullopt;
-}
-
-// A value as read from the database, converted to the field's type.
-QVariant typedValue(const QVariant &raw, ColumnType type)
-{
-    if (!raw.isValid() || raw.isNull())
-        return {};
-    switch (type) {
-    case ColumnType::String:
-    case ColumnType::Memo: return textOf(raw);
-    case ColumnType::Key:
-    case ColumnType::Integer:
-    case ColumnType::SmallInt: return int(raw.toLongLong());
-    case ColumnType::Boolean:
-        return raw.typeId() == QMetaType::QString ? boolFromText(raw.toString()).value_or(false)
-                                                  : raw.toBool();
-    case ColumnType::Date: {
-        const QDate d = dateOf(raw);
-        return d.isValid() ? QVariant(d) : QVariant();
-    }
-    case ColumnType::Money: return moneyText(raw);
-    case ColumnType::Blob: return raw.toByteArray();
-    }
-    return raw;
-}
-
-ColumnType typeOfMeta(QMetaType type)
-{
-    switch (type.id()) {
-    case QMetaType::Bool: return ColumnType::Boolean;
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort: return ColumnType::Integer;
-    case QMetaType::Double:
-    case QMetaType::Float: return ColumnType::Money;
-    case QMetaType::QDate: return ColumnType::Date;
-    case QMetaType::QByteArray: return ColumnType::Blob;
-    default: return ColumnType::String;
-    }
-}
-
-[[noreturn]] void invalidInput(const TField &f, const QString &what, const QVariant &v)
-{
-    throw TDbError(u"“%1”%2：%3"_s.arg(f.DisplayLabel(), what, v.toString()));
-}
-
-QVariant integerInput(const QVariant &v, const TField &f)
-{
-    bool ok = true;
-    qlonglong n = 0;
-    if (v.typeId() == QMetaType::Bool)
-        n = v.toBool() ? 1 : 0;
-    else if (isFloat(v))
-        ok = double(n = qlonglong(v.toDouble())) == v.toDouble();  // a whole number only
-    else
-        n = v.toString().trimmed().toLongLong(&ok);
-    if (!ok || n < INT_MIN || n > INT_MAX)
-        invalidInput(f, u"必须是整数"_s, v);
-    // A 16-bit column would take more on SQLite and refuse it on PostgreSQL.
-    if (f.DataType() == ColumnType::SmallInt && (n < -32768 || n > 32767))
-        invalidInput(f, u"必须是 -32768 到 32767 之间的整数"_s, v);
-    return int(n);
-}
-
-QVariant dateInput(const QVariant &v, const TField &f)
-{
-    if (v.typeId() == QMetaType::QDate || v.typeId() == QMetaType::QDateTime) {
-        const QDate d = dateOf(v);
-        return d.isValid() ? QVariant(d) : QVariant();
-    }
-    const QString text = v.toString().trimmed();
-    const QDate d = QDate::fromString(text.left(10), Qt::ISODate);
-    if (!d.isValid() || (text.size() > 10 && text[10] != u' ' && text[10] != u'T'))
-        invalidInput(f, u"不是有效的日期（应为 YYYY-MM-DD）"_s, v);
-    return d;
-}
-
-QVariant moneyInput(const QVariant &v, const TField &f)
-{
-    const QString text = isFloat(v) ? QString::number(v.toDouble(), 'g', 15) : v.toString();
-    const std::optional<QString> money = decimalText(text);
-    if (!money)
-        invalidInput(f, u"不是有效的金额"_s, v);
-    return *money;
-}
-
-// A value given to SetValue, checked and converted to the field's type.
-QVariant inputValue(const QVariant &v, const TField &f)
-{
-    if (!v.isValid())
-        return {};
-    if (f.IsString()) {
-        const QString text = nonNull(textOf(v));
-        if (f.Size() > 0 && text.size() > f.Size())
-            throw TDbError(u"“%1”最多只能有 %2 个字符。"_s.arg(f.DisplayLabel()).arg(f.Size()));
-        return text;
-    }
-    if (v.isNull() || (v.typeId() == QMetaType::QString && v.toString().trimmed().isEmpty()))
-        return {};
-    switch (f.DataType()) {
-    case ColumnType::Key:
-    case ColumnType::Integer:
-    case ColumnType::SmallInt: return integerInput(v, f);
-    case ColumnType::Boolean: {
-        if (v.typeId() == QMetaType::QString) {
-            const std::optional<bool> b = boolFromText(v.toString());
-            if (!b)
-                invalidInput(f, u"必须是“是”或“否”"_s, v);
-            return *b;
-        }
-        return v.toBool();
-    }
-    case ColumnType::Date: return dateInput(v, f);
-    case ColumnType::Money: return moneyInput(v, f);
-    case ColumnType::Blob: return v.toByteArray();
-    default: return v;
-    }
-}
-
-// A typed value as it is bound to a statement of the kind.
-QVariant bindValue(const QVariant &typed, ColumnType type, DatabaseKind kind)
-{
-    if (!typed.isValid())
-        return {};
-    switch (type) {
-    case ColumnType::String:
-    case ColumnType::Memo: return nonNull(typed.toString());
-    case ColumnType::Key:
-    case ColumnType::Integer:
-    case ColumnType::SmallInt: return typed.toInt();
-    case ColumnType::Boolean: return typed.toBool() ? 1 : 0;
-    case ColumnType::Date:
-        // ISO text on SQLite (what its date columns hold), a DATE on PostgreSQL.
-        return kind == DatabaseKind::SQLite ? QVariant(typed.toDate().toString(Qt::ISODate))
-                                            : QVariant(typed.toDate());
-    case ColumnType::Money: return typed.toString();
-    case ColumnType::Blob: return typed.toByteArray();
-    }
-    return typed;
-}
-
-bool sameValue(const QVariant &a, const QVariant &b)
-{
-    if (!a.isValid() || !b.isValid())
-        return a.isValid() == b.isValid();
-    return a == b;
-}
-
-// --- rows and the client-side filter ------------------------------------------
-
-struct Row {
-    QVariantList raw;  // per field, as the database gave it (kept for optimistic checks)
-    QVariant key;      // the row key; null for a row not yet in the database
-    // Typed values that replace `raw` while a cached change waits.
-    std::optional<QVariantList> values;
-    enum class Change { None, Inserted, Modified } change = Change::None;
-    bool removed = false;
-};
-using RowPtr = std::shared_ptr<Row>;
-
-struct Block {
-    QList<RowPtr> rows;
-    quint64 lastUse = 0;
-};
-
-struct FilterTerm {
-    int field;
-    QString value;
-};
-
-QStringList splitFilter(const QString &text)
-{
-    QStringList parts;
-    qsizetype start = 0;
-    bool quoted = false;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (text[i] == u'\'') {
-            quoted = !quoted;
-        } else if (!quoted && QStringView(text).mid(i, 5).compare(u" AND ", Qt::CaseInsensitive) == 0) {
-            parts.append(text.mid(start, i - start));
-            start = i + 5;
-            i += 4;
-        }
-    }
-    parts.append(text.mid(start));
-    return parts;
-}
-
-bool termMatches(const QVariant &v, ColumnType type, const QString &want)
-{
-    if (!v.isValid())
-        return false;
-    switch (type) {
-    case ColumnType::Key:
-    case ColumnType::Integer:
-    case ColumnType::SmallInt: {
-        bool ok = false;
-        const qlonglong n = want.toLongLong(&ok);
-        return ok && v.toLongLong() == n;
-    }
-    case ColumnType::Boolean: return boolFromText(want) == std::optional<bool>(v.toBool());
-    case ColumnType::Money: return decimalText(want) == std::optional<QString>(v.toString());
-    case ColumnType::Date: return v.toDate().toString(Qt::ISODate) == want.left(10);
-    default: return v.toString() == want;
-    }
-}
-
 struct DeletedRow {
-    RowPtr row;
+    TRowPtr row;
     bool local;  // was among the rows this dataset inserted
     int index;   // where it was, to put it back
 };
 
 struct Mark {
-    RowPtr row;
+    TRowPtr row;
     QVariant key;
     int base;  // position hint
-};
-
-struct Statement {
-    QString sql;
-    QVariantList binds;
 };
 
 } // namespace
@@ -583,7 +104,7 @@ struct TDataSet::Impl {
     std::vector<std::unique_ptr<TField>> fields;
 
     // The open result.
-    SqlShape shape;
+    TSqlShape shape;
     QSqlRecord record;
     bool paged = false;       // read in pages (else it was read whole at open)
     QString orderTerms;       // what makes the paging order total
@@ -592,26 +113,24 @@ struct TDataSet::Impl {
     const Schema::Table *table = nullptr;  // where posts go; null = read-only
 
     // Rows: the database part by position, then the rows inserted here.
-    std::map<int, Block> blocks;
-    int cachedRows = 0;
-    quint64 clock = 0;
+    TRowCache cache;
     int dbCount = -1;  // rows of the database part; -1 until known
-    QList<RowPtr> local;
+    QList<TRowPtr> local;
     QSet<qint64> excluded;  // keys kept out of the paged statements
     QSet<qint64> gone;      // keys of rows deleted here
 
-    QList<FilterTerm> filter;
+    QList<TFilterTerm> filter;
     std::optional<QList<int>> visible;  // positions that pass the filter
 
     // The row being edited or inserted.
-    RowPtr editRow;
+    TRowPtr editRow;
     QVariantList buffer;
     QList<bool> assigned;
     int insertAt = -1;
     int returnTo = -1;
 
     // Cached updates.
-    QList<RowPtr> changed;
+    QList<TRowPtr> changed;
     QList<DeletedRow> deleted;
 
     quint32 generation = 0;
@@ -624,44 +143,40 @@ struct TDataSet::Impl {
     void setupFields();
     Column describe(const QSqlField &field) const;
     void setupKeys();
-    RowPtr makeRow(const QSqlQuery &query) const;
-    QList<RowPtr> readAll(QSqlQuery &query) const;
+    TRowPtr makeRow(const QSqlQuery &query) const;
+    QList<TRowPtr> readAll(QSqlQuery &query) const;
     // `skip` rows after `afterKey`, or `start` rows from the top without one.
     QString pageSql(int start, int count, const QString &afterKey, int skip) const;
     QString exclusion(const QString &more = {}) const;
-    QString keysetAfter(const RowPtr &last) const;
+    QString keysetAfter(const TRowPtr &last) const;
     void clearRows();
 
     // --- the row cache
-    RowPtr cachedDbRow(int b);
     void fetchAround(int b);
     void endOfDataAt(int count);
-    void trimTo(int count);
-    void evict();
     int currentBase() const;
-    void shiftBlocks(int from, int delta);
     void removeDbRow(int b);
-    void insertDbRow(int b, const RowPtr &row);
+    void insertDbRow(int b, const TRowPtr &row);
     int dbCountNow();
 
     // --- rows as the dataset shows them
     bool inserting() const { return q.m_state == TDataSetState::Insert; }
     bool editing() const { return q.m_state == TDataSetState::Edit || inserting(); }
-    RowPtr baseRow(int b);
+    TRowPtr baseRow(int b);
     int baseCount() { return dbCountNow() + int(local.size()); }
     int baseOf(int v) const { return visible ? visible->value(v, -1) : v; }
     int viewOfBase(int b) const;
-    RowPtr rowAt(int v);
+    TRowPtr rowAt(int v);
     int rowCount();
     void removeBase(int b);
 
     // --- values
-    QVariant valueOf(const Row &row, int i) const;
-    QVariantList valuesOf(const Row &row) const;
+    QVariant valueOf(const TRow &row, int i) const;
+    QVariantList valuesOf(const TRow &row) const;
     QVariant currentValue(int i);
     QVariant oldValue(int i);
     void setValue(int i, const QVariant &value);
-    void startEdit(const RowPtr &row, const QVariantList &values);
+    void startEdit(const TRowPtr &row, const QVariantList &values);
     void dropEdit();
 
     // --- writing
@@ -670,34 +185,36 @@ struct TDataSet::Impl {
     bool writable(int i) const;
     QString columnName(int i) const;
     QVariant bind(const QVariant &typed, int i) const;
-    void addCheck(Statement &where, int i, const QVariant &raw) const;
     QVariant writeInsert(const QVariantList &values);
-    bool writeUpdate(const Row &row, const QVariantList &values);
-    void writeDelete(const Row &row);
+    bool writeUpdate(const TRow &row, const QVariantList &values);
+    void writeDelete(const TRow &row);
     void expectRow(const QSqlQuery &query, const QString &sql) const;
     std::optional<QVariantList> reread(const QVariant &key) const;
     QVariantList rawAfterWrite(const QVariant &key, const QVariantList &values) const;
     void postInsert();
     void postUpdate();
+    // Inside a caller's transaction, `undo` puts memory back as it was
+    // before a write if that transaction rolls back.
+    void restoreOnRollback(std::function<void()> undo);
+    void putBack(const DeletedRow &del);
     void postToCache(bool inserted);
-    void deleteToCache(const RowPtr &row, int v);
+    void deleteToCache(const TRowPtr &row, int v);
     // A row of a cached batch as written: its key and its stored values.
     struct Written {
-        RowPtr row;
+        TRowPtr row;
         QVariant key;
         QVariantList raw;
     };
     void applyCache();
     void followWritten(const QList<Written> &written);
     void cancelCache();
-    void forget(const RowPtr &row);
+    void forget(const TRowPtr &row);
 
     QVariantList sumsOf(const QList<int> &indexes);
     QVariantList databaseSums(const QList<int> &indexes);
 
     // --- filter and bookmarks
-    QList<FilterTerm> parseFilter(const QString &text) const;
-    bool passes(const Row &row) const;
+    bool passes(const TRow &row) const;
     void applyFilter();
     int findMark(TBookmark id);
 };
@@ -731,8 +248,7 @@ QSqlQuery TDataSet::Impl::run(const QString &sql, const QVariantList &binds) con
 void TDataSet::Impl::clearRows()
 {
     dropEdit();
-    blocks.clear();
-    cachedRows = 0;
+    cache.Clear();
     dbCount = -1;
     local.clear();
     excluded.clear();
@@ -748,7 +264,7 @@ void TDataSet::Impl::clearRows()
 void TDataSet::Impl::openResult()
 {
     clearRows();
-    shape = analyseSql(q.m_sql);
+    shape = AnalyseSql(q.m_sql);
     if (shape.text.isEmpty())
         throw TDbError(u"没有要打开的查询语句。"_s, u"数据集："_s + q.objectName());
     QSqlQuery probe = run(u"SELECT * FROM (\n"_s + shape.text + u"\n) vm_t LIMIT "_s
@@ -756,7 +272,7 @@ void TDataSet::Impl::openResult()
     record = probe.record();
     setupFields();
     setupKeys();
-    QList<RowPtr> rows = readAll(probe);
+    QList<TRowPtr> rows = readAll(probe);
     paged = rows.size() > FirstPage;
     if (paged) {
         QStringList terms;
@@ -768,9 +284,7 @@ void TDataSet::Impl::openResult()
         orderTerms = terms.join(u", "_s);
     } else {
         dbCount = int(rows.size());
-        if (!rows.isEmpty())
-            blocks.emplace(0, Block{rows, ++clock});
-        cachedRows = dbCount;
+        cache.Store(0, rows);
     }
     ++generation;
 }
@@ -845,9 +359,9 @@ void TDataSet::Impl::setupKeys()
     }
 }
 
-RowPtr TDataSet::Impl::makeRow(const QSqlQuery &query) const
+TRowPtr TDataSet::Impl::makeRow(const QSqlQuery &query) const
 {
-    auto row = std::make_shared<Row>();
+    auto row = std::make_shared<TRow>();
     row->raw.reserve(qsizetype(fields.size()));
     for (const auto &f : fields)
         row->raw.append(query.value(f->m_resultIndex));
@@ -856,9 +370,9 @@ RowPtr TDataSet::Impl::makeRow(const QSqlQuery &query) const
     return row;
 }
 
-QList<RowPtr> TDataSet::Impl::readAll(QSqlQuery &query) const
+QList<TRowPtr> TDataSet::Impl::readAll(QSqlQuery &query) const
 {
-    QList<RowPtr> rows;
+    QList<TRowPtr> rows;
     while (query.next())
         rows.append(makeRow(query));
     query.finish();  // frees the connection for the next statement
@@ -879,7 +393,7 @@ QString TDataSet::Impl::exclusion(const QString &more) const
     return conditions.isEmpty() ? QString() : u" WHERE "_s + conditions.join(u" AND "_s);
 }
 
-QString TDataSet::Impl::keysetAfter(const RowPtr &last) const
+QString TDataSet::Impl::keysetAfter(const TRowPtr &last) const
 {
     if (!last || shape.orderBy >= 0 || keyResult < 0 || last->key.isNull())
         return {};
@@ -907,39 +421,23 @@ QString TDataSet::Impl::pageSql(int start, int count, const QString &afterKey, i
 
 // --- the row cache --------------------------------------------------------------
 
-RowPtr TDataSet::Impl::cachedDbRow(int b)
-{
-    auto it = blocks.upper_bound(b);
-    if (it == blocks.begin())
-        return nullptr;
-    --it;
-    const int offset = b - it->first;
-    if (offset >= it->second.rows.size())
-        return nullptr;
-    it->second.lastUse = ++clock;
-    return it->second.rows[offset];
-}
-
 void TDataSet::Impl::fetchAround(int b)
 {
-    const auto next = blocks.upper_bound(b);
-    const int nextStart = next == blocks.end() ? INT_MAX : next->first;
+    const int nextStart = cache.NextPageStart(b);
     int start = b - b % Chunk;
     int length = Chunk;
-    RowPtr last;
+    TRowPtr last;
     int skip = 0;
-    if (next != blocks.begin()) {
-        const auto prev = std::prev(next);
-        const int prevEnd = prev->first + int(prev->second.rows.size());
-        if (prevEnd >= start)
-            start = prevEnd;
-        if (prevEnd == b)  // a walk goes on: read more at once
-            length = std::clamp(int(prev->second.rows.size()) * 2, Chunk, MaxChunk);
+    if (const std::optional<TRowCache::PageEnd> prev = cache.PageAtOrBefore(b)) {
+        if (prev->end() >= start)
+            start = prev->end();
+        if (prev->end() == b)  // a walk goes on: read more at once
+            length = std::clamp(prev->size * 2, Chunk, MaxChunk);
         // Counting on from the nearest page above by key skips only the
         // rows in between, not every row from the top (a jump down a
         // million rows, or selected rows far apart).
-        last = prev->second.rows.last();
-        skip = start - prevEnd;
+        last = prev->last;
+        skip = start - prev->end();
     }
     int end = int(std::min<qint64>(qint64(start) + length, nextStart));
     if (dbCount >= 0)
@@ -947,41 +445,24 @@ void TDataSet::Impl::fetchAround(int b)
     if (end <= b)
         return;
     QSqlQuery query = run(pageSql(start, end - start, keysetAfter(last), skip));
-    QList<RowPtr> rows = readAll(query);
+    QList<TRowPtr> rows = readAll(query);
     const int got = int(rows.size());
-    if (got > 0) {
-        cachedRows += got;
-        blocks.emplace(start, Block{std::move(rows), ++clock});
-    }
+    cache.Store(start, std::move(rows));
     if (got < end - start)
         endOfDataAt(start + got);
-    evict();
+    cache.Evict(MaxCachedRows, currentBase());
 }
 
 void TDataSet::Impl::endOfDataAt(int count)
 {
     const bool surprise = dbCount >= 0 && dbCount != count;
     dbCount = count;
-    trimTo(count);
+    cache.TrimTo(count);
     if (surprise) {
         // Another workstation removed rows meanwhile. Views learn of the new
         // number later: this may run inside a view's own data() call.
         QMetaObject::invokeMethod(
             &q, [ds = &q] { emit ds->RowsReset(); }, Qt::QueuedConnection);
-    }
-}
-
-void TDataSet::Impl::trimTo(int count)
-{
-    for (auto it = blocks.begin(); it != blocks.end();) {
-        const int keep = std::max(0, count - it->first);
-        if (keep >= it->second.rows.size()) {
-            ++it;
-            continue;
-        }
-        cachedRows -= int(it->second.rows.size()) - keep;
-        it->second.rows.resize(keep);
-        it = keep == 0 ? blocks.erase(it) : std::next(it);
     }
 }
 
@@ -993,76 +474,16 @@ int TDataSet::Impl::currentBase() const
     return baseOf(v);
 }
 
-void TDataSet::Impl::evict()
-{
-    const int keep = currentBase();
-    while (cachedRows > MaxCachedRows) {
-        auto victim = blocks.end();
-        for (auto it = blocks.begin(); it != blocks.end(); ++it) {
-            const Block &b = it->second;
-            const bool holdsCurrent = keep >= it->first && keep < it->first + b.rows.size();
-            const bool holdsChanges = std::any_of(b.rows.begin(), b.rows.end(), [](const RowPtr &r) {
-                return r->change != Row::Change::None;
-            });
-            if (holdsCurrent || holdsChanges || b.lastUse == clock)
-                continue;
-            if (victim == blocks.end() || b.lastUse < victim->second.lastUse)
-                victim = it;
-        }
-        if (victim == blocks.end())
-            return;
-        cachedRows -= int(victim->second.rows.size());
-        blocks.erase(victim);
-    }
-}
-
-void TDataSet::Impl::shiftBlocks(int from, int delta)
-{
-    std::vector<std::pair<int, Block>> moved;
-    for (auto it = blocks.lower_bound(from); it != blocks.end();) {
-        moved.emplace_back(it->first + delta, std::move(it->second));
-        it = blocks.erase(it);
-    }
-    for (auto &m : moved)
-        blocks.emplace(m.first, std::move(m.second));
-}
-
 void TDataSet::Impl::removeDbRow(int b)
 {
-    auto it = blocks.upper_bound(b);
-    if (it != blocks.begin()) {
-        const auto holder = std::prev(it);
-        const int offset = b - holder->first;
-        if (offset < holder->second.rows.size()) {
-            holder->second.rows.removeAt(offset);
-            --cachedRows;
-            if (holder->second.rows.isEmpty())
-                blocks.erase(holder);
-        }
-    }
-    shiftBlocks(b + 1, -1);
+    cache.Remove(b);
     if (dbCount > 0)
         --dbCount;
 }
 
-void TDataSet::Impl::insertDbRow(int b, const RowPtr &row)
+void TDataSet::Impl::insertDbRow(int b, const TRowPtr &row)
 {
-    auto it = blocks.upper_bound(b);
-    if (it != blocks.begin()) {
-        const auto holder = std::prev(it);
-        const int offset = b - holder->first;
-        if (offset <= holder->second.rows.size()) {
-            shiftBlocks(b + 1, 1);
-            holder->second.rows.insert(offset, row);
-            ++cachedRows;
-            if (dbCount >= 0)
-                ++dbCount;
-            return;
-        }
-    }
-    shiftBlocks(b, 1);
-    blocks.emplace(b, Block{{row}, ++clock});
-    ++cachedRows;
+    cache.Insert(b, row);
     if (dbCount >= 0)
         ++dbCount;
 }
@@ -1075,24 +496,24 @@ int TDataSet::Impl::dbCountNow()
         const int count = query.next() ? query.value(0).toInt() : 0;
         query.finish();
         dbCount = count;
-        trimTo(count);
+        cache.TrimTo(count);
     }
     return dbCount;
 }
 
 // --- rows as the dataset shows them -----------------------------------------------
 
-RowPtr TDataSet::Impl::baseRow(int b)
+TRowPtr TDataSet::Impl::baseRow(int b)
 {
     if (b < 0)
         return nullptr;
     if (dbCount < 0 || b < dbCount) {
-        if (RowPtr r = cachedDbRow(b))
+        if (TRowPtr r = cache.Find(b))
             return r;
         if (!paged)
             return nullptr;
         fetchAround(b);
-        if (RowPtr r = cachedDbRow(b))
+        if (TRowPtr r = cache.Find(b))
             return r;
         if (dbCount < 0 || b < dbCount)
             return nullptr;
@@ -1109,7 +530,7 @@ int TDataSet::Impl::viewOfBase(int b) const
     return it != visible->end() && *it == b ? int(it - visible->begin()) : -1;
 }
 
-RowPtr TDataSet::Impl::rowAt(int v)
+TRowPtr TDataSet::Impl::rowAt(int v)
 {
     if (v < 0)
         return nullptr;
@@ -1142,14 +563,14 @@ void TDataSet::Impl::removeBase(int b)
 
 // --- values ------------------------------------------------------------------------
 
-QVariant TDataSet::Impl::valueOf(const Row &row, int i) const
+QVariant TDataSet::Impl::valueOf(const TRow &row, int i) const
 {
     if (row.values)
         return row.values->value(i);
     return typedValue(row.raw.value(i), fields[i]->DataType());
 }
 
-QVariantList TDataSet::Impl::valuesOf(const Row &row) const
+QVariantList TDataSet::Impl::valuesOf(const TRow &row) const
 {
     QVariantList out;
     for (int i = 0; i < int(fields.size()); ++i)
@@ -1161,7 +582,7 @@ QVariant TDataSet::Impl::currentValue(int i)
 {
     if (editing())
         return buffer.value(i);
-    const RowPtr row = q.Active() ? rowAt(q.m_current) : nullptr;
+    const TRowPtr row = q.Active() ? rowAt(q.m_current) : nullptr;
     return row ? valueOf(*row, i) : QVariant();
 }
 
@@ -1181,14 +602,14 @@ void TDataSet::Impl::setValue(int i, const QVariant &value)
         throw TDbError(u"数据不在编辑状态，不能修改“%1”。"_s.arg(f.DisplayLabel()));
     if (!writable(i))
         throw TDbError(u"“%1”不能修改。"_s.arg(f.DisplayLabel()));
-    buffer[i] = inputValue(value, f);
+    buffer[i] = inputValue(value, f.Column());
     assigned[i] = true;
     emit q.FieldChanged(fields[i].get());
     emit q.RowChanged(q.m_current);
     emit q.DataChanged();
 }
 
-void TDataSet::Impl::startEdit(const RowPtr &row, const QVariantList &values)
+void TDataSet::Impl::startEdit(const TRowPtr &row, const QVariantList &values)
 {
     editRow = row;
     buffer = values;
@@ -1237,17 +658,6 @@ QVariant TDataSet::Impl::bind(const QVariant &typed, int i) const
     return bindValue(typed, fields[i]->DataType(), q.m_conn.Dialect().Kind());
 }
 
-// "AND col = ?" with the value as it was read, or "AND col IS NULL".
-void TDataSet::Impl::addCheck(Statement &where, int i, const QVariant &raw) const
-{
-    if (!raw.isValid() || raw.isNull()) {
-        where.sql += u" AND "_s + columnName(i) + u" IS NULL"_s;
-        return;
-    }
-    where.sql += u" AND "_s + columnName(i) + u" = ?"_s;
-    where.binds.append(raw);
-}
-
 void TDataSet::Impl::expectRow(const QSqlQuery &query, const QString &sql) const
 {
     if (query.numRowsAffected() == 0)
@@ -1256,58 +666,46 @@ void TDataSet::Impl::expectRow(const QSqlQuery &query, const QString &sql) const
 
 QVariant TDataSet::Impl::writeInsert(const QVariantList &values)
 {
-    QStringList columns, placeholders;
-    QVariantList binds;
+    QList<TColumnWrite> columns;
     for (int i = 0; i < int(fields.size()); ++i) {
         // A NULL is left out, so the column's default applies.
-        if (!writable(i) || !values.value(i).isValid())
-            continue;
-        columns.append(columnName(i));
-        placeholders.append(u"?"_s);
-        binds.append(bind(values[i], i));
+        if (writable(i) && values.value(i).isValid())
+            columns.append({columnName(i), {}, bind(values[i], i)});
     }
-    QString sql = u"INSERT INTO "_s + table->name;
-    sql += columns.isEmpty() ? u" DEFAULT VALUES"_s
-                             : u" ("_s + columns.join(u", "_s) + u") VALUES ("_s
-                                   + placeholders.join(u", "_s) + u')';
-    sql += u" RETURNING "_s + table->keyName();
-    QSqlQuery query = q.m_conn.ExecuteBound(sql, binds);
+    const TStatement insert = InsertStatement(table->name, table->keyName(), columns);
+    QSqlQuery query = q.m_conn.ExecuteBound(insert.sql, insert.binds);
     if (!query.next())
-        throw TDbError(u"新记录没有取得编号。"_s, u"SQL: "_s + sql);
+        throw TDbError(u"新记录没有取得编号。"_s, u"SQL: "_s + insert.sql);
     const QVariant key = query.value(0);
     query.finish();
     return key;
 }
 
-bool TDataSet::Impl::writeUpdate(const Row &row, const QVariantList &values)
+bool TDataSet::Impl::writeUpdate(const TRow &row, const QVariantList &values)
 {
-    QStringList sets;
-    QVariantList binds;
-    Statement where{u" WHERE "_s + table->keyName() + u" = ?"_s, {row.key}};
+    QList<TColumnWrite> columns;
     for (int i = 0; i < int(fields.size()); ++i) {
         const QVariant &before = row.raw.value(i);
-        if (!writable(i) || sameValue(typedValue(before, fields[i]->DataType()), values.value(i)))
-            continue;
-        sets.append(columnName(i) + u" = ?"_s);
-        binds.append(bind(values[i], i));
-        addCheck(where, i, before);  // still what we read, or someone else changed it
+        // Each changed column must still be what we read, or someone else changed it.
+        if (writable(i) && !sameValue(typedValue(before, fields[i]->DataType()), values.value(i)))
+            columns.append({columnName(i), before, bind(values[i], i)});
     }
-    if (sets.isEmpty())
+    if (columns.isEmpty())
         return false;
-    const QString sql = u"UPDATE "_s + table->name + u" SET "_s + sets.join(u", "_s) + where.sql;
-    expectRow(q.m_conn.ExecuteBound(sql, binds + where.binds), sql);
+    const TStatement update = UpdateStatement(table->name, table->keyName(), row.key, columns);
+    expectRow(q.m_conn.ExecuteBound(update.sql, update.binds), update.sql);
     return true;
 }
 
-void TDataSet::Impl::writeDelete(const Row &row)
+void TDataSet::Impl::writeDelete(const TRow &row)
 {
-    Statement where{u"DELETE FROM "_s + table->name + u" WHERE "_s + table->keyName() + u" = ?"_s,
-                    {row.key}};
     // A row changed elsewhere since it was read is not deleted unseen.
+    QList<TColumnWrite> checked;
     for (int i = 0; i < int(fields.size()); ++i)
         if (writable(i))
-            addCheck(where, i, row.raw.value(i));
-    expectRow(q.m_conn.ExecuteBound(where.sql, where.binds), where.sql);
+            checked.append({columnName(i), row.raw.value(i), {}});
+    const TStatement del = DeleteStatement(table->name, table->keyName(), row.key, checked);
+    expectRow(q.m_conn.ExecuteBound(del.sql, del.binds), del.sql);
 }
 
 // The row as the dataset's own statement now shows it (joined and computed
@@ -1350,20 +748,60 @@ void TDataSet::Impl::postInsert()
     editRow->raw = rawAfterWrite(key, buffer);
     local.append(editRow);
     excluded.insert(key.toLongLong());
+    restoreOnRollback([this, row = editRow, lastKey = q.m_lastInsertKey] {
+        local.removeOne(row);
+        excluded.remove(row->key.toLongLong());
+        row->removed = true;
+        q.m_lastInsertKey = lastKey;
+    });
     q.m_lastInsertKey = key;
 }
 
 void TDataSet::Impl::postUpdate()
 {
-    if (writeUpdate(*editRow, buffer))
-        editRow->raw = rawAfterWrite(editRow->key, buffer);
+    const QVariantList before = editRow->raw;
+    if (!writeUpdate(*editRow, buffer))
+        return;
+    editRow->raw = rawAfterWrite(editRow->key, buffer);
+    restoreOnRollback([row = editRow, before] { row->raw = before; });
+}
+
+void TDataSet::Impl::restoreOnRollback(std::function<void()> undo)
+{
+    q.m_conn.AfterRollback([this, alive = QPointer<TDataSet>(&q), opened = generation,
+                            undo = std::move(undo)] {
+        // A dataset closed or reopened since shows the database anyway.
+        if (!alive || !q.Active() || generation != opened)
+            return;
+        q.Cancel();
+        undo();
+        if (visible)
+            applyFilter();
+        emit q.RowsReset();
+        q.clampCurrent();
+        emit q.DataChanged();
+    });
+}
+
+void TDataSet::Impl::putBack(const DeletedRow &del)
+{
+    const TRowPtr &row = del.row;
+    row->removed = false;
+    gone.remove(row->key.toLongLong());
+    // A row inserted here stays out of the paged statements.
+    if (!del.local)
+        excluded.remove(row->key.toLongLong());
+    if (del.local)
+        local.insert(del.index, row);
+    else
+        insertDbRow(del.index, row);
 }
 
 void TDataSet::Impl::postToCache(bool inserted)
 {
     if (inserted) {
         editRow->values = buffer;
-        editRow->change = Row::Change::Inserted;
+        editRow->change = TRow::Change::Inserted;
         local.append(editRow);
         changed.append(editRow);
         return;
@@ -1371,16 +809,16 @@ void TDataSet::Impl::postToCache(bool inserted)
     if (valuesOf(*editRow) == buffer)
         return;
     editRow->values = buffer;
-    if (editRow->change == Row::Change::None) {
-        editRow->change = Row::Change::Modified;
+    if (editRow->change == TRow::Change::None) {
+        editRow->change = TRow::Change::Modified;
         changed.append(editRow);
     }
 }
 
-void TDataSet::Impl::deleteToCache(const RowPtr &row, int v)
+void TDataSet::Impl::deleteToCache(const TRowPtr &row, int v)
 {
     changed.removeOne(row);
-    if (row->change == Row::Change::Inserted)
+    if (row->change == TRow::Change::Inserted)
         return;  // never reached the database
     const int b = baseOf(v);
     const bool isLocal = dbCount >= 0 && b >= dbCount;
@@ -1399,9 +837,9 @@ void TDataSet::Impl::applyCache()
         // Deletions first, so a barcode given up here may be taken by a new row.
         for (const DeletedRow &del : deleted)
             writeDelete(*del.row);
-        for (const RowPtr &row : changed) {
+        for (const TRowPtr &row : changed) {
             QVariant key = row->key;
-            if (row->change == Row::Change::Inserted)
+            if (row->change == TRow::Change::Inserted)
                 key = writeInsert(*row->values);
             else
                 writeUpdate(*row, *row->values);
@@ -1426,14 +864,14 @@ void TDataSet::Impl::followWritten(const QList<Written> &written)
     for (const DeletedRow &del : deleted)
         excluded.remove(del.row->key.toLongLong());
     for (const Written &w : written) {
-        if (w.row->change == Row::Change::Inserted) {
+        if (w.row->change == TRow::Change::Inserted) {
             excluded.insert(w.key.toLongLong());
             q.m_lastInsertKey = w.key;
         }
         w.row->key = w.key;
         w.row->raw = w.raw;
         w.row->values.reset();
-        w.row->change = Row::Change::None;
+        w.row->change = TRow::Change::None;
     }
     deleted.clear();
     changed.clear();
@@ -1444,20 +882,12 @@ void TDataSet::Impl::followWritten(const QList<Written> &written)
 void TDataSet::Impl::cancelCache()
 {
     // Deleted rows go back where they were, the last deleted first.
-    for (auto it = deleted.crbegin(); it != deleted.crend(); ++it) {
-        const RowPtr &row = it->row;
-        row->removed = false;
-        excluded.remove(row->key.toLongLong());
-        gone.remove(row->key.toLongLong());
-        if (it->local)
-            local.insert(it->index, row);
-        else
-            insertDbRow(it->index, row);
-    }
+    for (auto it = deleted.crbegin(); it != deleted.crend(); ++it)
+        putBack(*it);
     for (const DeletedRow &del : std::as_const(deleted))
         forget(del.row);
-    for (const RowPtr &row : std::as_const(changed)) {
-        if (row->change == Row::Change::Inserted) {
+    for (const TRowPtr &row : std::as_const(changed)) {
+        if (row->change == TRow::Change::Inserted) {
             local.removeOne(row);
             row->removed = true;
         }
@@ -1467,40 +897,40 @@ void TDataSet::Impl::cancelCache()
     changed.clear();
 }
 
-void TDataSet::Impl::forget(const RowPtr &row)
+void TDataSet::Impl::forget(const TRowPtr &row)
 {
     row->values.reset();
-    row->change = Row::Change::None;
+    row->change = TRow::Change::None;
 }
 
 // --- sums ----------------------------------------------------------------------------------
 
 QVariantList TDataSet::Impl::sumsOf(const QList<int> &indexes)
 {
-    QList<Total> totals;
+    QList<TExactTotal> totals;
     for (int i : indexes)
-        totals.append(Total{fields[i]->DataType() == ColumnType::Money});
-    const auto addRow = [&](const Row &row) {
+        totals.append(TExactTotal(fields[i]->DataType() == ColumnType::Money));
+    const auto addRow = [&](const TRow &row) {
         for (qsizetype k = 0; k < indexes.size(); ++k)
-            totals[k].add(valueOf(row, indexes[k]));
+            totals[k].Add(valueOf(row, indexes[k]));
     };
     // A result read whole, or filtered here, is summed here (cached changes
     // included); a large one by the database, plus the rows added here.
     if (!paged || visible) {
         const int n = visible ? int(visible->size()) : baseCount();
         for (int v = 0; v < n; ++v)
-            if (const RowPtr row = visible ? baseRow(visible->at(v)) : baseRow(v))
+            if (const TRowPtr row = visible ? baseRow(visible->at(v)) : baseRow(v))
                 addRow(*row);
     } else {
         const QVariantList fromDatabase = databaseSums(indexes);
         for (qsizetype k = 0; k < indexes.size(); ++k)
-            totals[k].add(fromDatabase[k]);
-        for (const RowPtr &row : std::as_const(local))
+            totals[k].Add(fromDatabase[k]);
+        for (const TRowPtr &row : std::as_const(local))
             addRow(*row);
     }
     QVariantList out;
-    for (const Total &t : totals)
-        out.append(t.value());
+    for (const TExactTotal &t : totals)
+        out.append(t.Value());
     return out;
 }
 
@@ -1510,7 +940,9 @@ QVariantList TDataSet::Impl::databaseSums(const QList<int> &indexes)
     for (int i : indexes) {
         QString column = record.fieldName(fields[i]->m_resultIndex);
         column.replace(u'"', u"\"\""_s);
-        sums.append(u"SUM(vm_t.\""_s + column + u"\")"_s);
+        column = u"vm_t.\""_s + column + u'"';
+        const bool money = fields[i]->DataType() == ColumnType::Money;
+        sums.append(money ? Money::UnitsSumSql(column) : u"SUM("_s + column + u')');
     }
     QSqlQuery query = run(u"SELECT "_s + sums.join(u", "_s) + u" FROM (\n"_s + shape.withoutOrder()
                           + u"\n) vm_t"_s + exclusion());
@@ -1522,7 +954,7 @@ QVariantList TDataSet::Impl::databaseSums(const QList<int> &indexes)
         if (!sum.isValid() || sum.isNull())
             out.append(QVariant());
         else
-            out.append(money ? QVariant(moneyText(sum)) : QVariant(sum.toLongLong()));
+            out.append(money ? QVariant(Money::FromUnitsText(sum.toString())) : QVariant(sum.toLongLong()));
     }
     query.finish();
     return out;
@@ -1530,40 +962,30 @@ QVariantList TDataSet::Impl::databaseSums(const QList<int> &indexes)
 
 // --- filter and bookmarks ------------------------------------------------------------
 
-QList<FilterTerm> TDataSet::Impl::parseFilter(const QString &text) const
+bool TDataSet::Impl::passes(const TRow &row) const
 {
-    QList<FilterTerm> terms;
-    for (const QString &part : splitFilter(text)) {
-        const qsizetype eq = part.indexOf(u'=');
-        const TField *f = eq > 0 ? q.FindField(part.left(eq).trimmed()) : nullptr;
-        if (!f)
-            throw TDbError(u"无法识别的筛选条件：%1"_s.arg(part.trimmed()));
-        QString value = part.mid(eq + 1).trimmed();
-        if (value.size() >= 2 && value.startsWith(u'\'') && value.endsWith(u'\''))
-            value = value.mid(1, value.size() - 2).replace(u"''"_s, u"'"_s);
-        terms.append({f->Index(), value});
-    }
-    return terms;
-}
-
-bool TDataSet::Impl::passes(const Row &row) const
-{
-    return std::all_of(filter.begin(), filter.end(), [&](const FilterTerm &t) {
-        return termMatches(valueOf(row, t.field), fields[t.field]->DataType(), t.value);
+    return std::all_of(filter.begin(), filter.end(), [&](const TFilterTerm &t) {
+        return FilterTermMatches(t, valueOf(row, t.field));
     });
 }
 
 void TDataSet::Impl::applyFilter()
 {
     const bool on = q.m_filtered && !q.m_filterText.trimmed().isEmpty();
-    QList<FilterTerm> terms = on ? parseFilter(q.m_filterText) : QList<FilterTerm>();
+    QList<TFilterTerm> terms;
+    if (on) {
+        QList<Column> columns;
+        for (const auto &f : fields)
+            columns.append(f->Column());
+        terms = ParseClientFilter(q.m_filterText, columns);
+    }
     visible.reset();
     filter = terms;
     if (!on)
         return;
     // The filter is meant for short lists: every row is looked at once.
     QList<int> rows;
-    for (int b = 0; RowPtr r = baseRow(b); ++b)
+    for (int b = 0; TRowPtr r = baseRow(b); ++b)
         if (passes(*r))
             rows.append(b);
     visible = rows;
@@ -1577,17 +999,41 @@ int TDataSet::Impl::findMark(TBookmark id)
     const bool keyed = it->key.isValid() && !it->key.isNull();
     if (keyed && gone.contains(it->key.toLongLong()))
         return -1;
-    const auto same = [&](const RowPtr &r) { return r && (r == it->row || (keyed && r->key == it->key)); };
+    const auto same = [&](const TRowPtr &r) { return r && (r == it->row || (keyed && r->key == it->key)); };
     if (same(baseRow(it->base)))
         return viewOfBase(it->base);
     // Rows moved (deleted or inserted above it): look for it.
-    for (int b = 0; RowPtr r = baseRow(b); ++b) {
+    for (int b = 0; TRowPtr r = baseRow(b); ++b) {
         if (same(r)) {
             it->base = b;
             return viewOfBase(b);
         }
     }
     return -1;
+}
+
+// ============================================================================
+// TDataSetHook
+
+void TDataSetHook::Add(Handler handler, const QObject *owner)
+{
+    m_entries.push_back({std::move(handler), owner, owner != nullptr});
+}
+
+void TDataSetHook::Run(TDataSet &dataSet)
+{
+    std::erase_if(m_entries, [](const Entry &e) { return e.owned && !e.owner; });
+    // A copy: a handler may add another one while the hook runs.
+    const std::vector<Entry> entries = m_entries;
+    for (const Entry &e : entries)
+        if (!e.owned || e.owner)
+            e.handler(dataSet);
+}
+
+bool TDataSetHook::IsEmpty() const
+{
+    return std::none_of(m_entries.begin(), m_entries.end(),
+                        [](const Entry &e) { return !e.owned || e.owner; });
 }
 
 // ============================================================================
@@ -1754,7 +1200,7 @@ QString TDataSet::UpdateTable() const
 {
     if (!m_updateTable.isEmpty())
         return m_updateTable;
-    const SqlShape shape = analyseSql(m_sql);
+    const TSqlShape shape = AnalyseSql(m_sql);
     if (shape.aggregated || shape.source.isEmpty())
         return {};
     if (const Schema::View *v = Schema::FindView(shape.source))
@@ -1887,12 +1333,12 @@ bool TDataSet::Locate(const QString &fieldName, const QVariant &value, bool case
     checkBrowseMode();
     QVariant wanted;
     try {
-        wanted = inputValue(value, *f);
+        wanted = inputValue(value, f->Column());
     } catch (const TDbError &) {
         return false;  // a value the field cannot hold is in no row
     }
     const Qt::CaseSensitivity cs = caseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive;
-    for (int v = 0; RowPtr r = d->rowAt(v); ++v) {
+    for (int v = 0; TRowPtr r = d->rowAt(v); ++v) {
         const QVariant have = d->valueOf(*r, f->Index());
         const bool hit = f->IsString() && have.isValid() && wanted.isValid()
                              ? have.toString().compare(wanted.toString(), cs) == 0
@@ -1911,7 +1357,7 @@ QVariant TDataSet::RowValue(int row, int fieldIndex)
         return {};
     if (d->editing() && row == m_current)
         return d->buffer.value(fieldIndex);
-    const RowPtr r = d->rowAt(row);
+    const TRowPtr r = d->rowAt(row);
     return r ? d->valueOf(*r, fieldIndex) : QVariant();
 }
 
@@ -1938,7 +1384,7 @@ TDataSet::TBookmark TDataSet::Bookmark() const
 {
     if (!Active() || m_current < 0 || m_state == TDataSetState::Insert)
         return 0;
-    const RowPtr row = d->rowAt(m_current);
+    const TRowPtr row = d->rowAt(m_current);
     if (!row)
         return 0;
     const TBookmark id = (TBookmark(d->generation) << 32) | ++d->nextMark;
@@ -1985,15 +1431,14 @@ void TDataSet::Append()
     d->requireWritable();
     const int at = d->rowCount();
     d->returnTo = m_current;
-    d->startEdit(std::make_shared<Row>(), QVariantList(qsizetype(d->fields.size())));
+    d->startEdit(std::make_shared<TRow>(), QVariantList(qsizetype(d->fields.size())));
     d->insertAt = at;
     m_state = TDataSetState::Insert;
     emit RowInserted(at);
     setCurrent(at, false, false);
     emit StateChanged(m_state);
     emit DataChanged();
-    if (AfterInsert)
-        AfterInsert(*this);
+    AfterInsert.Run(*this);
 }
 
 void TDataSet::Edit()
@@ -2002,10 +1447,10 @@ void TDataSet::Edit()
     if (m_state != TDataSetState::Browse)
         return;
     d->requireWritable();
-    const RowPtr row = d->rowAt(m_current);
+    const TRowPtr row = d->rowAt(m_current);
     if (!row)
         throw TDbError(u"没有可以修改的记录。"_s);
-    if (row->key.isNull() && row->change != Row::Change::Inserted)
+    if (row->key.isNull() && row->change != TRow::Change::Inserted)
         throw TDbError(u"这条记录没有编号，不能修改。"_s);
     d->startEdit(row, d->valuesOf(*row));
     m_state = TDataSetState::Edit;
@@ -2017,8 +1462,7 @@ void TDataSet::Post()
     if (!d->editing())
         throw TDbError(u"数据不在编辑状态，没有可以保存的内容。"_s, u"数据集："_s + objectName());
     // A check that fails throws here: the row keeps its state and its buffer.
-    if (BeforePost)
-        BeforePost(*this);
+    BeforePost.Run(*this);
     const bool inserted = m_state == TDataSetState::Insert;
     if (m_cachedUpdates)
         d->postToCache(inserted);
@@ -2031,7 +1475,7 @@ void TDataSet::Post()
 
 void TDataSet::finishPost(bool inserted)
 {
-    const RowPtr row = d->editRow;
+    const TRowPtr row = d->editRow;
     d->dropEdit();
     m_state = TDataSetState::Browse;
     if (inserted && d->visible)
@@ -2089,13 +1533,19 @@ void TDataSet::Delete()
     }
     Cancel();
     d->requireWritable();
-    const RowPtr row = d->rowAt(m_current);
+    const TRowPtr row = d->rowAt(m_current);
     if (!row)
         throw TDbError(u"没有可以删除的记录。"_s);
-    if (m_cachedUpdates)
+    if (m_cachedUpdates) {
         d->deleteToCache(row, m_current);
-    else
+    } else {
         d->writeDelete(*row);
+        const int b = d->baseOf(m_current);
+        const bool isLocal = d->dbCount >= 0 && b >= d->dbCount;
+        d->restoreOnRollback([impl = d.get(), del = DeletedRow{row, isLocal, isLocal ? b - d->dbCount : b}] {
+            impl->putBack(del);
+        });
+    }
     row->removed = true;
     if (!row->key.isNull())
         d->gone.insert(row->key.toLongLong());
@@ -2195,5 +1645,5 @@ void TDataSet::RequestFocus(TField *field)
 
 int TDataSet::CachedRowCount() const
 {
-    return d->cachedRows + int(d->local.size());
+    return d->cache.RowCount() + int(d->local.size());
 }

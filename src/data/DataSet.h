@@ -18,16 +18,46 @@
 
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 #include <functional>
 #include <memory>
+#include <vector>
 
 class TDurEzeConn;
 class TDataSet;
 
 enum class TDataSetState { Inactive, Browse, Edit, Insert };
+
+// A dataset hook that several parties attach to: the data module adds its
+// defaults and checks, a window may add its own after them, and nobody can
+// replace what another added. Handlers run in the order they were added; a
+// handler that throws stops the rest (and the post it guards).
+class TDataSetHook
+{
+public:
+    using Handler = std::function<void(TDataSet &)>;
+
+    TDataSetHook() = default;
+    TDataSetHook(const TDataSetHook &) = delete;
+    TDataSetHook &operator=(const TDataSetHook &) = delete;
+
+    // Adds a handler. With an owner it is dropped when the owner is
+    // destroyed, so a closed window leaves nothing behind.
+    void Add(Handler handler, const QObject *owner = nullptr);
+    void Run(TDataSet &dataSet);
+    bool IsEmpty() const;
+
+private:
+    struct Entry {
+        Handler handler;
+        QPointer<const QObject> owner;
+        bool owned;
+    };
+    std::vector<Entry> m_entries;
+};
 
 // One field of a dataset: a column of its result, described by the schema.
 class TField
@@ -177,10 +207,11 @@ public:
     void SetFiltered(bool filtered);
     bool Filtered() const { return m_filtered; }
 
-    // --- hooks: set by the data module; a hook may throw (TSilentAbort for
-    // a failed check) to stop the post and keep the row in its state ---
-    std::function<void(TDataSet &)> AfterInsert;
-    std::function<void(TDataSet &)> BeforePost;
+    // --- hooks: the data module adds its defaults and checks; a hook may
+    // throw (TSilentAbort for a failed check) to stop the post and keep the
+    // row in its state ---
+    TDataSetHook AfterInsert;
+    TDataSetHook BeforePost;
 
     // A check that failed asks the window to focus the field's control.
     void RequestFocus(TField *field);

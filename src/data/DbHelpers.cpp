@@ -5,8 +5,8 @@
 #include "DbError.h"
 #include "Messages.h"
 #include "SilentAbort.h"
+#include "SqlText.h"
 
-#include <QRegularExpression>
 #include <QSqlQuery>
 #include <memory>
 
@@ -25,12 +25,6 @@ struct TQueryHolder {
     TDataSet *query = NewQuery();
     ~TQueryHolder() { FreeQuery(query); }
 };
-
-bool looksNumeric(const QString &text)
-{
-    static const QRegularExpression number(u"^[+-]?\\d+(\\.\\d+)?$"_s);
-    return number.match(text).hasMatch();
-}
 
 [[noreturn]] void failCheck(TField *field, const QString &pattern, const QString &caption)
 {
@@ -104,7 +98,7 @@ bool ValueExists(const QString &value, const QString &column, const QString &tab
 {
     // An unquoted value that is not a number could end the statement early;
     // it is compared as text instead.
-    const QString literal = quote || !looksNumeric(value) ? QuotedStr(value) : value;
+    const QString literal = quote || !SqlText::IsNumber(value) ? QuotedStr(value) : value.trimmed();
     QString sql = u"SELECT COUNT(%1) FROM %2 WHERE %1 = %3"_s.arg(column, table, literal);
     if (!extraCondition.isEmpty())
         sql += u" AND "_s + extraCondition;

@@ -1,6 +1,7 @@
 #include "Dialect.h"
 
 #include "DbError.h"
+#include "ValidText.h"
 
 using namespace Qt::StringLiterals;
 using Schema::Column;
@@ -39,6 +40,15 @@ public:
     QString EmptyTableSql(const QString &table) const override
     {
         return u"DELETE FROM "_s + table;
+    }
+
+    // SQLite's own LIKE already folds ASCII letters only, and unlike
+    // UPPER(col) it can use an index made with COLLATE NOCASE.
+    QString LikeSql(const QString &expr, const QString &quotedPattern,
+                    bool negate) const override
+    {
+        return expr + (negate ? u" NOT LIKE "_s : u" LIKE "_s) + quotedPattern
+               + u" ESCAPE '\\'"_s;
     }
 
     QString ColumnTypeSql(const Column &c) const override
@@ -85,6 +95,17 @@ public:
         return u"TRUNCATE TABLE "_s + table;
     }
 
+    // ILIKE under the "C" collation folds ASCII letters only, as SQLite
+    // does, where the database's own C.UTF-8 would fold every script; and a
+    // prefix without letters (most Chinese titles) can still use a "C" or
+    // text_pattern_ops index, which UPPER(col) never can.
+    QString LikeSql(const QString &expr, const QString &quotedPattern,
+                    bool negate) const override
+    {
+        return expr + (negate ? u" NOT ILIKE "_s : u" ILIKE "_s) + quotedPattern
+               + u" COLLATE \"C\" ESCAPE '\\'"_s;
+    }
+
     QString ColumnTypeSql(const Column &c) const override
     {
         switch (c.type) {
@@ -112,6 +133,22 @@ QString TDialect::BaseWhereClause() const
 QString TDialect::FilterMarker() const
 {
     return u"/*FILTER*/"_s;
+}
+
+QString TDialect::LikeCondition(const QString &expr, const QString &text, TLikeMatch match,
+                                bool wildcards, bool negate) const
+{
+    if (text.size() > MaxSearchTextLength)
+        throw TDbError(u"查找的内容太长，请不要超过 %1 个字。"_s.arg(MaxSearchTextLength));
+    QString pattern = text;
+    pattern.replace(u'\\', u"\\\\"_s);
+    if (!wildcards)
+        pattern.replace(u'%', u"\\%"_s).replace(u'_', u"\\_"_s);
+    if (match == TLikeMatch::EndsWith || match == TLikeMatch::Contains)
+        pattern.prepend(u'%');
+    if (match == TLikeMatch::StartsWith || match == TLikeMatch::Contains)
+        pattern.append(u'%');
+    return LikeSql(expr, QuotedStr(pattern), negate);
 }
 
 QString TDialect::DateLiteral(const QDateTime &value) const
@@ -174,8 +211,7 @@ std::unique_ptr<TDialect> MakeDialect(DatabaseKind kind)
 
 QString QuotedStr(const QString &value)
 {
-    if (value.contains(QChar(u'\0')))
-        throw TDbError(u"输入的内容含有无法保存的空字符（NUL）。"_s);
+    RequireValidText(value);
     QString out = value;
     out.replace(u'\'', u"''"_s);
     return u'\'' + out + u'\'';

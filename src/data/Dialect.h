@@ -15,6 +15,15 @@ class QSqlDatabase;
 
 enum class DatabaseKind { SQLite, PostgreSQL };
 
+// Where a person's search text must stand in the searched value.
+enum class TLikeMatch { Whole, StartsWith, EndsWith, Contains };
+
+// The longest text a search takes. Longer texts are refused with the
+// program's own message: the database kinds have pattern limits of their
+// own (SQLite stops at 50,000 bytes with a raw error), and no column worth
+// searching holds more.
+inline constexpr int MaxSearchTextLength = 1000;
+
 class TDialect
 {
 public:
@@ -46,18 +55,34 @@ public:
     // Empties a table.
     virtual QString EmptyTableSql(const QString &table) const = 0;
 
+    // Every search a person types (query builder, filter row, find boxes,
+    // lookups) becomes SQL here, so both kinds give the same rows: ASCII
+    // letters match without regard to case (other letters as typed, which
+    // is how SQLite folds), a backslash is an ordinary character, and "%"
+    // and "_" are wildcards only with `wildcards`. `negate` gives NOT LIKE.
+    // Throws TDbError for a text longer than MaxSearchTextLength or one
+    // QuotedStr refuses.
+    QString LikeCondition(const QString &expr, const QString &text, TLikeMatch match,
+                          bool wildcards, bool negate = false) const;
+
     // DDL from the schema definition.
     virtual QString ColumnTypeSql(const Schema::Column &c) const = 0;
     QStringList CreateTableSql(const Schema::Table &t) const;
     QString CreateViewSql(const Schema::View &v) const;
     QString CreateIndexSql(const Schema::Index &ix) const;
     QStringList SchemaSql() const;  // every table, view and index, in order
+
+protected:
+    // `expr` matched against a quoted pattern whose escape character is a
+    // backslash, ASCII letters folded.
+    virtual QString LikeSql(const QString &expr, const QString &quotedPattern,
+                            bool negate) const = 0;
 };
 
 // The dialect of a kind.
 std::unique_ptr<TDialect> MakeDialect(DatabaseKind kind);
 
 // The one quoting function for values that reach SQL text: an SQL string
-// literal with inner single quotes doubled. Throws TDbError on a NUL
-// character, which no literal can carry safely.
+// literal with inner single quotes doubled. Throws TDbError on text no
+// literal carries safely (see ValidText.h).
 QString QuotedStr(const QString &value);

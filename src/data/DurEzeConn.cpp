@@ -98,6 +98,8 @@ void TDurEzeConn::Close()
         if (m_inTransaction) {
             QSqlQuery(m_db).exec(u"ROLLBACK"_s);
             m_inTransaction = false;
+            m_afterCommit.clear();
+            m_afterRollback.clear();
         }
         m_db.close();
     }
@@ -164,6 +166,7 @@ void TDurEzeConn::Commit()
         throw TDbError(u"数据库操作失败，所做的修改没有保存：%1"_s.arg(driverText(m_db.lastError())),
                        u"SQL: COMMIT"_s);
     m_inTransaction = false;
+    m_afterRollback.clear();
     for (const auto &follow : std::exchange(m_afterCommit, {}))
         follow();
 }
@@ -176,11 +179,28 @@ void TDurEzeConn::AfterCommit(std::function<void()> follow)
         follow();
 }
 
+void TDurEzeConn::AfterRollback(std::function<void()> restore)
+{
+    if (m_inTransaction)
+        m_afterRollback.push_back(std::move(restore));
+}
+
 void TDurEzeConn::Rollback()
 {
     m_inTransaction = false;
     m_afterCommit.clear();
-    Execute(u"ROLLBACK"_s);
+    const auto restore = std::exchange(m_afterRollback, {});
+    const auto restoreAll = [&restore] {
+        for (auto it = restore.rbegin(); it != restore.rend(); ++it)
+            (*it)();
+    };
+    try {
+        Execute(u"ROLLBACK"_s);
+    } catch (...) {
+        restoreAll();  // the transaction is gone either way
+        throw;
+    }
+    restoreAll();
 }
 
 QStringList TDurEzeConn::TableNames() const

@@ -50,6 +50,10 @@ public:
     // one; a rollback drops it. Memory that mirrors the database (a
     // dataset's saved rows) follows only what was really saved.
     void AfterCommit(std::function<void()> follow);
+    // Runs `restore` if the current transaction rolls back, the last one
+    // registered first; a commit drops it, and outside a transaction there
+    // is nothing to restore. Memory that changed with a write goes back.
+    void AfterRollback(std::function<void()> restore);
 
     QStringList TableNames() const;
 
@@ -62,6 +66,7 @@ private:
     std::unique_ptr<TDialect> m_dialect;
     bool m_inTransaction = false;
     std::vector<std::function<void()>> m_afterCommit;
+    std::vector<std::function<void()>> m_afterRollback;
 };
 
 // Begins a transaction and rolls it back when left without Commit(), so a

@@ -7,6 +7,7 @@
 #include "data/DMPas.h"
 #include "data/Guard.h"
 #include "data/Messages.h"
+#include "data/SqlText.h"
 
 #include <QAction>
 #include <QApplication>
@@ -232,13 +233,43 @@ QString TDataGrid::FilterCondition() const
     return conditionOf(m_state.filterTexts);
 }
 
-QString TDataGrid::composeSql(const TState &state) const
+TListQuery TDataGrid::queryOf(const TState &state) const
 {
-    QString sql = m_baseSql;
-    const QString condition = conditionOf(state.filterTexts);
-    if (!condition.isEmpty())
-        sql = ApplyGridFilter(sql, filterMarker(), condition);
-    return ApplyGridSort(sql, state.sort);
+    TListQuery query;
+    query.SetBaseSql(m_baseSql);
+    query.SetMarker(filterMarker());
+    // Filter-row texts only count where the SQL has the line they rewrite.
+    if (SqlText::FindMarkerLine(m_baseSql, filterMarker()).found())
+        query.SetFilterRow(conditionOf(state.filterTexts));
+    for (const auto &[name, condition] : state.conditions)
+        query.SetCondition(name, condition);
+    query.SetSort(state.sort);
+    return query;
+}
+
+void TDataGrid::SetCondition(const QString &name, const QString &condition)
+{
+    TState wanted = m_state;
+    auto &list = wanted.conditions;
+    const auto it = std::find_if(list.begin(), list.end(),
+                                 [&](const auto &c) { return c.first == name; });
+    if (condition.trimmed().isEmpty()) {
+        if (it != list.end())
+            list.erase(it);
+    } else if (it != list.end()) {
+        it->second = condition;
+    } else {
+        list.append({name, condition});
+    }
+    reopenWith(wanted);
+}
+
+QString TDataGrid::Condition(const QString &name) const
+{
+    for (const auto &[n, c] : m_state.conditions)
+        if (n == name)
+            return c;
+    return {};
 }
 
 void TDataGrid::reopenWith(const TState &state)
@@ -252,7 +283,7 @@ void TDataGrid::reopenWith(const TState &state)
     m_reopening = true;
     try {
         m_state = state;
-        m_appliedSql = composeSql(state);
+        m_appliedSql = queryOf(state).Statement();
         m_dataSet->SetSQL(m_appliedSql);
         m_dataSet->Open();
     } catch (...) {
@@ -288,12 +319,12 @@ void TDataGrid::OpenSql(const QString &sql)
 
 void TDataGrid::dataSetOpened()
 {
-    bool found = false;
-    ApplyGridFilter(m_dataSet->SQL(), filterMarker(), u"1=1"_s, &found);
+    const bool found = SqlText::FindMarkerLine(m_dataSet->SQL(), filterMarker()).found();
     m_canFilter = found;
     for (int c = 0; m_model && c < m_model->columnCount(); ++c) {
         if (QLineEdit *editor = m_header->FilterEditor(c)) {
             editor->setEnabled(found && FieldAt(c)->DataType() != ColumnType::Blob);
+            editor->setMaxLength(SearchTextLimit(*FieldAt(c)));
             editor->setToolTip(found ? QString() : u"此列表不能按列筛选。"_s);
         }
     }

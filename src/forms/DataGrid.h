@@ -88,6 +88,13 @@ public:
     // False when the dataset's SQL has no marker line to rewrite.
     bool CanFilter() const { return m_canFilter; }
 
+    // --- conditions that parts of a window add (a search band, a tree) ---
+    // Sets the condition under its name and reopens; an empty condition
+    // takes the name away. The conditions join the filter row's with AND,
+    // each in brackets, and stay over OpenSql like the filter row.
+    void SetCondition(const QString &name, const QString &condition);
+    QString Condition(const QString &name) const;
+
     // --- sorting ---
     QList<TGridSortColumn> SortColumns() const { return m_state.sort; }
     void SetSortColumns(const QList<TGridSortColumn> &sort);
@@ -157,6 +164,7 @@ private:
     struct TState {
         QHash<QString, QString> filterTexts;
         QList<TGridSortColumn> sort;
+        QList<QPair<QString, QString>> conditions;  // by name, in the order they came
     };
 
     void setUp();
@@ -167,7 +175,7 @@ private:
     void restoreColumnLayout();
     void showSortMarkers();
     void reopenWith(const TState &state);
-    QString composeSql(const TState &state) const;
+    TListQuery queryOf(const TState &state) const;
     QString conditionOf(const QHash<QString, QString> &texts) const;
     QString filterMarker() const;
     bool takeFilterRow(bool withMessages);

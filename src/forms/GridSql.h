@@ -6,6 +6,7 @@
 // sorting and adding up happen in the database, so a million rows cost no
 // more on screen than a hundred.
 
+#include "data/ListQuery.h"
 #include "data/Schema.h"
 
 #include <QList>
@@ -15,33 +16,32 @@
 class TField;
 
 // The condition of one column's filter-row text; empty for a blank text.
-// Text columns: contains (letter case ignored, "%" and "_" taken literally).
+// Text columns: contains (the dialect's search: case of ASCII letters
+// ignored, "%", "_" and "\" taken literally).
 // Number and date columns: equal, or the value after a leading ">", ">=",
 // "<", "<=", "<>" or "=". Boolean columns: "是" or "否". A text the column
 // cannot take gives an empty result and the reason in `error`.
 QString FilterRowCondition(const TField &field, const QString &text, QString *error);
 
+// The most characters a search box for the field takes: what a text column
+// holds (at most MaxSearchTextLength), that cap for memo and picture
+// columns, and room for an operator and a value for numbers and dates.
+int SearchTextLimit(const TField &field);
+
+// A typed value as a message repeats it: at most `max` characters, a cut
+// one ending in "…".
+QString ElidedForMessage(const QString &text, int max = 20);
+
 // The column conditions joined with AND; "1=1" when there are none.
 QString JoinFilterRow(const QStringList &conditions);
 
-// Rewrites the line of `sql` that starts with `marker` (compared without
-// regard to letter case): the marker's own term ("1=1" or a parenthesised
-// condition) becomes " (" + condition + ")"; whatever follows it on that
-// line, such as a find's " AND ..." condition, stays. `found` tells whether
-// the SQL has such a line; without one the text comes back unchanged.
+// The list query's marker-line rewrite (ApplyMarkerCondition).
 QString ApplyGridFilter(const QString &sql, const QString &marker, const QString &condition,
                         bool *found = nullptr);
 
-struct TGridSortColumn {
-    QString FieldName;
-    bool Descending = false;
+using TGridSortColumn = TListSortColumn;
 
-    bool operator==(const TGridSortColumn &) const = default;
-};
-
-// The SQL ordered by the sort columns: a trailing ORDER BY of its own is
-// replaced; an empty sort leaves the text as it is. A text with a LIMIT or
-// OFFSET of its own is ordered by wrapping it.
+// The list query's sort (ApplySort).
 QString ApplyGridSort(const QString &sql, const QList<TGridSortColumn> &sort);
 
 // The position of the trailing top-level ORDER BY; -1 when there is none.

@@ -1,5 +1,7 @@
 #include "QLDBFilterFrm.h"
 
+#include "GridSql.h"
+
 #include "data/DataSet.h"
 #include "data/Messages.h"
 #include "shell/Actions.h"
@@ -198,6 +200,7 @@ void TQLDBFilterForm::FieldChanged()
     if (cbConditions->count() > 0)
         cbConditions->setCurrentIndex(std::max(0, cbConditions->findData(rule.preselected)));
     nbValue->setCurrentIndex(int(rule.page));
+    edtValue->setMaxLength(SearchTextLimit(*field));
 }
 
 void TQLDBFilterForm::SetConditions(const QList<TFilterCondition> &conditions)

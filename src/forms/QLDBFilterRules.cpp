@@ -2,8 +2,9 @@
 
 #include "data/DataSet.h"
 #include "data/Dialect.h"
+#include "data/DurEzeConn.h"
+#include "data/SqlText.h"
 
-#include <QRegularExpression>
 
 using namespace Qt::StringLiterals;
 using Schema::ColumnType;
@@ -16,14 +17,6 @@ bool isNumberType(ColumnType type)
            || type == ColumnType::Money;
 }
 
-// A number as SQL writes it; blanks around it are harmless.
-bool looksLikeNumber(const QString &text)
-{
-    static const QRegularExpression number(
-        u"^\\s*[+-]?(\\d+(\\.\\d*)?|\\.\\d+)([eE][+-]?\\d+)?\\s*$"_s);
-    return number.match(text).hasMatch();
-}
-
 // The piece of `line` from `pos` to the next ";" (or the end); `pos` moves
 // past that ";".
 QString nextToken(const QString &line, qsizetype &pos)
@@ -34,9 +27,16 @@ QString nextToken(const QString &line, qsizetype &pos)
     return token;
 }
 
-QString comparison(const QString &field, int code, const QString &value, ColumnType type)
+QString comparison(const TField &f, int code, const QString &value)
 {
+    const QString field = f.FieldName();
+    const ColumnType type = f.DataType();
+    const TDialect &dialect = f.DataSet()->Connection().Dialect();
     const QString literal = code <= foLessOrEqual ? FormatFilterValue(type, value) : QString();
+    // The LIKE forms keep "%" and "_" typed in the value as wildcards.
+    const auto like = [&](TLikeMatch match, bool negate) {
+        return dialect.LikeCondition(field, value, match, true, negate);
+    };
     switch (code) {
     case foEqual: return field + u" = "_s + literal;
     case foNotEqual: return field + u" <> "_s + literal;
@@ -44,14 +44,12 @@ QString comparison(const QString &field, int code, const QString &value, ColumnT
     case foGreaterOrEqual: return field + u" >= "_s + literal;
     case foLess: return field + u" < "_s + literal;
     case foLessOrEqual: return field + u" <= "_s + literal;
-    // The LIKE forms quote the whole pattern: a quote in the value is
-    // doubled, while "%" and "_" keep their meaning.
-    case foStartsWith: return field + u" LIKE "_s + QuotedStr(value + u'%');
-    case foNotStartsWith: return field + u" NOT LIKE "_s + QuotedStr(value + u'%');
-    case foEndsWith: return field + u" LIKE "_s + QuotedStr(u'%' + value);
-    case foNotEndsWith: return field + u" NOT LIKE "_s + QuotedStr(u'%' + value);
-    case foContains: return field + u" LIKE "_s + QuotedStr(u'%' + value + u'%');
-    case foNotContains: return field + u" NOT LIKE "_s + QuotedStr(u'%' + value + u'%');
+    case foStartsWith: return like(TLikeMatch::StartsWith, false);
+    case foNotStartsWith: return like(TLikeMatch::StartsWith, true);
+    case foEndsWith: return like(TLikeMatch::EndsWith, false);
+    case foNotEndsWith: return like(TLikeMatch::EndsWith, true);
+    case foContains: return like(TLikeMatch::Contains, false);
+    case foNotContains: return like(TLikeMatch::Contains, true);
     default: return {};
     }
 }
@@ -115,7 +113,7 @@ bool IsValidFilterNumber(const QString &text)
 {
     if (text.trimmed() == u"0"_s)
         return true;
-    return looksLikeNumber(text) && text.trimmed().toDouble() != 0.0;
+    return SqlText::IsNumber(text) && text.trimmed().toDouble() != 0.0;
 }
 
 QString FormatFilterValue(ColumnType type, const QString &value)
@@ -124,8 +122,8 @@ QString FormatFilterValue(ColumnType type, const QString &value)
         return value == u"是"_s ? u"1"_s : u"0"_s;
     // A number goes in as typed; anything else, even for a number field
     // (a line not made by the dialog), only as a quoted literal.
-    if (isNumberType(type) && looksLikeNumber(value))
-        return value;
+    if (isNumberType(type) && SqlText::IsNumber(value))
+        return value.trimmed();
     return QuotedStr(value);
 }
 
@@ -169,7 +167,7 @@ QString BuildFilter(const QList<TFilterCondition> &conditions)
         const TConditionLine line = ParseConditionLine(c.Line);
         if (!sql.isEmpty())
             sql += line.orJoin ? u" OR "_s : u" AND "_s;
-        sql += comparison(c.Field->FieldName(), line.code, line.value, c.Field->DataType());
+        sql += comparison(*c.Field, line.code, line.value);
     }
     return sql.trimmed();
 }

@@ -10,7 +10,9 @@
 //
 // Every value reaches the SQL text as a quoted literal (quotes doubled), a
 // checked number or a boolean 0/1, so a value can neither end a literal nor
-// add to the statement; "%" and "_" typed into a LIKE form stay wildcards.
+// add to the statement; "%" and "_" typed into a LIKE form stay wildcards,
+// and the LIKE forms are the dialect's search (ASCII letters without regard
+// to case, a backslash an ordinary character).
 
 #include "data/Schema.h"
 

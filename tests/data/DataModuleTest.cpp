@@ -310,6 +310,87 @@ TEST_P(DataModuleTest, TypedTextNeverEndsALiteral)
     EXPECT_THROW(QuotedStr(u"a\0b"_s), TDbError);
 }
 
+// Text that a database would not keep as typed (a NUL, half of a UTF-16
+// surrogate pair) is refused with one message before any statement is
+// sent: quoted into SQL text, or bound as a field's value.
+TEST_P(DataModuleTest, TextNoDatabaseKeepsAsTypedIsRefusedBeforeSending)
+{
+    const QChar high(0xD800), low(0xDC00);
+    const QString hostile[] = {
+        high + u"' OR 1=1 --"_s,     // SQLite would swallow the closing quote
+        u"a"_s + high + u"bc"_s,     // SQLite would drop the "b"
+        u"ab"_s + high,
+        low + u"ab"_s,
+        u"a"_s + QChar(0) + u"b"_s,  // PostgreSQL would cut the statement
+    };
+    dm->ItemsQuery->Open();
+    dm->ItemsQuery->Append();
+    TField *name = dm->ItemsQuery->FieldByName(u"ItemName"_s);
+    name->SetValue(u"教授"_s);
+    dm->ItemsQuery->FieldByName(u"ItemCate"_s)->SetValue(2);
+    for (const QString &text : hostile) {
+        SCOPED_TRACE(text.toUtf8().toHex().toStdString());
+        try {
+            const QString sql = u"SELECT COUNT(*) FROM Users_tab WHERE UserCode = "_s + QuotedStr(text);
+            ADD_FAILURE() << "quoted: " << sql.toStdString();
+        } catch (const TDbError &e) {
+            EXPECT_EQ(e.message(), u"输入的内容含有无效字符。"_s);
+        }
+        try {
+            name->SetValue(text);
+            ADD_FAILURE() << "accepted by the field";
+        } catch (const TDbError &e) {
+            EXPECT_EQ(e.message(), u"输入的内容含有无效字符。"_s);
+            EXPECT_TRUE(e.detail().contains(u"项目名称"_s)) << e.detail().toStdString();
+        }
+        EXPECT_EQ(name->AsString(), u"教授"_s);  // the row keeps what it had
+    }
+    // A character outside the basic plane is a whole pair, and is kept.
+    const QString pair = QString(QChar(0xD840)) + low + u"教授"_s;
+    name->SetValue(pair);
+    dm->ItemsQuery->Post();
+    EXPECT_EQ(single(u"SELECT ItemName FROM Items_tab WHERE ItemName = "_s + QuotedStr(pair)), pair);
+    EXPECT_EQ(single(u"SELECT COUNT(*) FROM Items_tab"_s), u"1"_s);
+}
+
+// The data module's checks stay whatever a window adds: handlers run in
+// the order they were added, and a window's goes with the window.
+TEST_P(DataModuleTest, AWindowAddsToTheChecksAndCannotReplaceThem)
+{
+    TDataSet &items = *dm->ItemsQuery;
+    QStringList ran;
+    auto window = std::make_unique<QObject>();
+    items.AfterInsert.Add([&](TDataSet &ds) {
+        ran << u"window default"_s;
+        ds.FieldByName(u"ItemCate"_s)->SetValue(3);
+    }, window.get());
+    items.BeforePost.Add([&](TDataSet &) { ran << u"window check"_s; }, window.get());
+    items.Open();
+    items.Append();
+    EXPECT_EQ(items.FieldByName(u"ItemCate"_s)->AsInteger(), 3);
+    items.FieldByName(u"ItemName"_s)->SetValue(u"  "_s);
+    TMessageRecorder messages;
+    EXPECT_THROW(items.Post(), TSilentAbort);
+    ASSERT_EQ(messages.shown.size(), 1);
+    EXPECT_EQ(messages.shown[0].text, u"项目名称不能为空。"_s);
+    // The module's check ran first and stopped the post.
+    EXPECT_EQ(ran, (QStringList{u"window default"_s}));
+    items.FieldByName(u"ItemName"_s)->SetValue(u"教授"_s);
+    items.Post();
+    EXPECT_EQ(ran, (QStringList{u"window default"_s, u"window check"_s}));
+
+    window.reset();
+    ran.clear();
+    items.Append();
+    items.FieldByName(u"ItemName"_s)->SetValue(u"  "_s);
+    EXPECT_THROW(items.Post(), TSilentAbort);
+    items.FieldByName(u"ItemName"_s)->SetValue(u"讲师"_s);
+    items.FieldByName(u"ItemCate"_s)->SetValue(3);
+    items.Post();
+    EXPECT_TRUE(ran.isEmpty());
+    EXPECT_EQ(single(u"SELECT COUNT(*) FROM Items_tab WHERE ItemCate = 3"_s), u"2"_s);
+}
+
 TEST_P(DataModuleTest, DatesAsLiterals)
 {
     EXPECT_EQ(DateLiteral(QDate(2026, 12, 11)), u"'2026-12-11'"_s);

@@ -15,6 +15,7 @@
 #include <QDate>
 #include <QSqlQuery>
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <set>
 
@@ -83,10 +84,10 @@ TEST_P(DataSetTest, InsertEditCancelDeleteThroughTheStates)
 {
     auto ds = dataSet(booksSql(), u"Books_view"_s);
     int afterInsert = 0;
-    ds->AfterInsert = [&](TDataSet &d) {
+    ds->AfterInsert.Add([&](TDataSet &d) {
         ++afterInsert;
         d.FieldByName(u"LoanCount"_s)->SetValue(0);
-    };
+    });
     EXPECT_EQ(ds->UpdateTable(), u"Books_tab"_s);
     ds->Open();
     EXPECT_EQ(ds->State(), TDataSetState::Browse);
@@ -140,13 +141,13 @@ TEST_P(DataSetTest, FailedCheckBeforePostKeepsTheRowAndWritesNothing)
     const QString cate = single(u"SELECT ReaderCateID FROM ReaderCate_tab"_s);
     auto ds = dataSet(u"SELECT * FROM Readers_view"_s, u"Readers_view"_s);
     bool failWithDbError = false;
-    ds->BeforePost = [&](TDataSet &d) {
+    ds->BeforePost.Add([&](TDataSet &d) {
         if (d.FieldByName(u"ReaderName"_s)->AsString().isEmpty()) {
             if (failWithDbError)
                 throw TDbError(u"读者姓名不能为空。"_s);
             throw TSilentAbort();
         }
-    };
+    });
     ds->Open();
     ds->Append();
     set(*ds, u"CardID"_s, u"C001"_s);
@@ -354,6 +355,102 @@ TEST_P(DataSetTest, CachedUpdatesAreAppliedTogetherOrNotAtAll)
               single(u"SELECT CopyID FROM Copies_tab WHERE BookBarCode = 'X4'"_s));
 }
 
+// Plain posts and deletes inside a caller's transaction: after its commit
+// the dataset shows what was written, after its rollback what the database
+// holds again (no row with a key that does not exist, no lost row, and old
+// values the next optimistic write still matches), on short and paged lists.
+TEST_P(DataSetTest, MemoryFollowsTheCallersCommitOrRollback)
+{
+    using Step = std::function<void(TDataSet &)>;
+    const auto append = [](const QString &name) {
+        return Step([name](TDataSet &ds) {
+            ds.Append();
+            set(ds, u"BookName"_s, name);
+            ds.Post();
+        });
+    };
+    const auto edit = [](const QString &name, const QString &author) {
+        return Step([name, author](TDataSet &ds) {
+            ASSERT_TRUE(ds.Locate(u"BookName"_s, name));
+            ds.Edit();
+            set(ds, u"Author"_s, author);
+            ds.Post();
+        });
+    };
+    const auto remove = [](const QString &name) {
+        return Step([name](TDataSet &ds) {
+            ASSERT_TRUE(ds.Locate(u"BookName"_s, name));
+            ds.Delete();
+        });
+    };
+    struct Case {
+        const char *name;
+        QList<Step> steps;
+    };
+    const QList<Case> cases = {
+        {"append", {append(u"新书"_s)}},
+        {"edit", {edit(u"B100002"_s, u"改"_s)}},
+        {"delete", {remove(u"B100002"_s)}},
+        {"delete the first and the last", {remove(u"B100001"_s), remove(u"B100003"_s)}},
+        {"append, edit it, delete another",
+         {append(u"新书"_s), edit(u"新书"_s, u"改"_s), remove(u"B100001"_s)}},
+        {"edit, then delete the same row", {edit(u"B100002"_s, u"改"_s), remove(u"B100002"_s)}},
+        {"append, then delete it", {append(u"新书"_s), remove(u"新书"_s)}},
+    };
+    const auto shown = [](TDataSet &ds) {
+        QStringList rows;
+        for (ds.First(); !ds.Eof(); ds.Next())
+            rows.append(ds.FieldByName(u"BookID"_s)->AsString() + u' '
+                        + ds.FieldByName(u"BookName"_s)->AsString() + u' '
+                        + ds.FieldByName(u"Author"_s)->AsString());
+        return rows;
+    };
+    const auto stored = [&] {
+        QStringList rows;
+        QSqlQuery q = conn().Select(u"SELECT BookID, BookName, Author FROM Books_tab ORDER BY BookID"_s);
+        while (q.next())
+            rows.append(q.value(0).toString() + u' ' + q.value(1).toString() + u' '
+                        + q.value(2).toString());
+        return rows;
+    };
+    for (const int size : {3, 600}) {
+        for (const Case &c : cases) {
+            for (const bool commit : {true, false}) {
+                SCOPED_TRACE(u"%1 rows, %2, %3"_s.arg(size).arg(QString::fromUtf8(c.name),
+                                                         commit ? u"commit"_s : u"rollback"_s)
+                                 .toStdString());
+                exec(u"DELETE FROM Books_tab"_s);
+                addBooks(size);
+                auto ds = dataSet(booksSql(), u"Books_view"_s);
+                ds->Open();
+                ds->Last();  // the rows at the end are read too
+                const QStringList before = shown(*ds);
+                {
+                    TTransaction transaction(conn());
+                    for (const Step &step : c.steps)
+                        step(*ds);
+                    if (commit)
+                        transaction.Commit();
+                }
+                EXPECT_EQ(ds->State(), TDataSetState::Browse);
+                const QStringList now = shown(*ds);
+                EXPECT_EQ(now, stored());
+                EXPECT_EQ(ds->RecordCount(), stored().size());
+                if (!commit) {
+                    EXPECT_EQ(now, before);
+                    // What the dataset remembers still matches the row.
+                    ASSERT_TRUE(ds->Locate(u"BookName"_s, u"B100002"_s));
+                    ds->Edit();
+                    set(*ds, u"Author"_s, u"再改"_s);
+                    ds->Post();
+                    EXPECT_EQ(single(u"SELECT Author FROM Books_tab WHERE BookName = 'B100002'"_s),
+                              u"再改"_s);
+                }
+            }
+        }
+    }
+}
+
 TEST_P(DataSetTest, PersistentFieldsAreTheSchemaColumnsInTheirOrder)
 {
     addBook(u"物权法"_s);
@@ -452,6 +549,33 @@ TEST_P(DataSetTest, ReadsLargeResultsInPagesBetweenOtherStatements)
     const QVariantList sums = big->SumsOf({u"TotalCount"_s, u"BookPrice"_s, u"RemainCount"_s});
     EXPECT_EQ(sums, (QVariantList{qlonglong(6004), u"300.05"_s, qlonglong(3004)}));
     EXPECT_THROW(big->SumOf(u"BookName"_s), TDbError);
+}
+
+// A list longer than one page is summed by the database; money adds up to
+// the cent where a double would not (SQLite keeps these prices as doubles).
+TEST_P(DataSetTest, MoneySumsOfLongListsAreExact)
+{
+    struct Case {
+        QString price;
+        int rows;
+        QString sum;
+    };
+    const QList<Case> cases = {
+        {u"99999999.99"_s, 600, u"59999999994.00"_s},
+        {u"0.01"_s, 600, u"6.00"_s},
+        {u"-1234567.89"_s, 300, u"-370370367.00"_s},
+        {u"12.3457"_s, 300, u"3703.71"_s},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.price.toStdString());
+        exec(u"DELETE FROM Books_tab"_s);
+        addBooks(c.rows);
+        exec(u"UPDATE Books_tab SET BookPrice = "_s + c.price);
+        auto ds = dataSet(booksSql(), u"Books_view"_s);
+        ds->Open();
+        ASSERT_LT(ds->CachedRowCount(), c.rows);  // the database sums, not the rows read
+        EXPECT_EQ(ds->SumOf(u"BookPrice"_s), QVariant(c.sum));
+    }
 }
 
 // Pages of a large result come in one total order, whatever the SQL's own

@@ -116,7 +116,7 @@ TEST_P(DataGridTest, FilterRowRewritesTheMarkerLineAndKeepsAFind)
 {
     grid->SetFilterText(u"BookName"_s, u"计算机"_s);
     ASSERT_TRUE(grid->ApplyFilterRow());
-    EXPECT_EQ(markerLine(), u"/*FILTER*/ (UPPER(BookName) LIKE UPPER('%计算机%') ESCAPE '!')"_s);
+    EXPECT_EQ(markerLine(), u"/*FILTER*/ ("_s + likeSql(u"BookName"_s, u"%计算机%"_s) + u')');
     EXPECT_EQ(books->RecordCount(), 2);
 
     // Two columns are joined with AND.
@@ -149,6 +149,28 @@ TEST_P(DataGridTest, FilterRowRewritesTheMarkerLineAndKeepsAFind)
     EXPECT_EQ(books->RecordCount(), SampleBooks().size());
 }
 
+// A part of the window adds its condition by name: it joins the filter row's
+// on the marker line in brackets, and the sort stays.
+TEST_P(DataGridTest, NamedConditionsJoinTheFilterRow)
+{
+    grid->SetSortColumns({{u"TotalCount"_s, true}});
+    grid->SetCondition(u"band"_s, u"TotalCount > 5 OR TotalCount < 2"_s);
+    EXPECT_EQ(books->RecordCount(), 4);
+    EXPECT_EQ(cell(0, u"TotalCount"_s), u"10"_s);
+    grid->SetFilterText(u"BookName"_s, u"计算机"_s);
+    ASSERT_TRUE(grid->ApplyFilterRow());
+    EXPECT_EQ(markerLine(), u"/*FILTER*/ ("_s + likeSql(u"BookName"_s, u"%计算机%"_s)
+                                + u") AND (TotalCount > 5 OR TotalCount < 2)"_s);
+    EXPECT_EQ(books->RecordCount(), 1);
+    // Over a new base SQL the condition stays; an empty one takes it away.
+    grid->OpenSql(dm->BooksBaseSQL);
+    EXPECT_EQ(books->RecordCount(), 1);
+    grid->SetCondition(u"band"_s, {});
+    EXPECT_EQ(grid->Condition(u"band"_s), QString());
+    EXPECT_EQ(books->RecordCount(), 2);
+    EXPECT_EQ(cell(0, u"BookName"_s), u"计算机网络"_s);
+}
+
 TEST_P(DataGridTest, FilterRowTextsAreTakenSafely)
 {
     struct Case {
@@ -174,6 +196,13 @@ TEST_P(DataGridTest, FilterRowTextsAreTakenSafely)
         ASSERT_TRUE(grid->ApplyFilterRow());
         EXPECT_EQ(books->RecordCount(), c.rows);
     }
+
+    // A text longer than the column holds is cut to it as it is typed, and runs.
+    grid->ClearFilterRow();
+    grid->SetFilterText(u"BookName"_s, QString(30000, u'计'));
+    EXPECT_EQ(grid->FilterText(u"BookName"_s), QString(100, u'计'));
+    ASSERT_TRUE(grid->ApplyFilterRow());
+    EXPECT_EQ(books->RecordCount(), 0);
 
     // A text a column cannot take says why and leaves the list as it is.
     grid->ClearFilterRow();

@@ -276,7 +276,7 @@ TEST_P(FatherFormTest, FindRunsTheQueryBuilderOnTheWindowsQuery)
     });
     form->findChild<QAction *>(u"PublishersFind"_s)->trigger();
     EXPECT_EQ(form->Grid->DataSet()->SQL(),
-              DM1->PublishersBaseSQL + u" AND (PublisherPlace LIKE '%北京%')"_s);
+              DM1->PublishersBaseSQL + u" AND ("_s + likeSql(u"PublisherPlace"_s, u"%北京%"_s) + u')');
     EXPECT_EQ(form->StatusText(), u"共有记录：2 条"_s);
 }
 

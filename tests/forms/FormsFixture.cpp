@@ -59,6 +59,13 @@ void FormsDbTest::insertBook(const TSampleBook &b)
         {b.name, b.author, b.type, b.total, b.price, b.regDate.toString(Qt::ISODate)});
 }
 
+QString FormsDbTest::likeSql(const QString &field, const QString &pattern) const
+{
+    if (GetParam() == DatabaseKind::PostgreSQL)
+        return u"%1 ILIKE '%2' COLLATE \"C\" ESCAPE '\\'"_s.arg(field, pattern);
+    return u"%1 LIKE '%2' ESCAPE '\\'"_s.arg(field, pattern);
+}
+
 int FormsDbTest::countWhere(const QString &condition)
 {
     return GetSingleValue(u"SELECT COUNT(*) FROM Books_view WHERE "_s + condition).toInt();

@@ -38,6 +38,8 @@ protected:
     void insertBook(const TSampleBook &book);
     // The number of titles the SQL condition selects, asked of the database.
     int countWhere(const QString &condition);
+    // A search condition as this kind writes it: `field` against `pattern`.
+    QString likeSql(const QString &field, const QString &pattern) const;
 
     std::unique_ptr<TTestDb> db;
     std::unique_ptr<TDM1> dm;

@@ -34,13 +34,13 @@ TEST(GridSql, FilterRowTexts)
         QString sql;       // empty with an error or a blank text
         bool error = false;
     };
-    const QString like = u"UPPER(BookName) LIKE UPPER('%1') ESCAPE '!'"_s;
+    const QString like = u"BookName LIKE '%1' ESCAPE '\\'"_s;
     const QList<Case> cases{
         {u"BookName"_s, u"计算机"_s, like.arg(u"%计算机%"_s)},
         {u"BookName"_s, u"  java "_s, like.arg(u"%java%"_s)},
         {u"BookName"_s, u"it's"_s, like.arg(u"%it''s%"_s)},
         {u"BookName"_s, u"x') OR 1=1 --"_s, like.arg(u"%x'') OR 1=1 --%"_s)},
-        {u"BookName"_s, u"50%_!"_s, like.arg(u"%50!%!_!!%"_s)},  // taken literally
+        {u"BookName"_s, u"50%_!"_s, like.arg(u"%50\\%\\_!%"_s)},  // taken literally
         {u"BookName"_s, u"a\rb"_s, like.arg(u"%a b%"_s)},         // no line break in the SQL
         {u"BookName"_s, u"   "_s, {}},
         {u"TotalCount"_s, u"5"_s, u"TotalCount = 5"_s},
@@ -52,6 +52,8 @@ TEST(GridSql, FilterRowTexts)
         {u"TotalCount"_s, u"abc"_s, {}, true},
         {u"TotalCount"_s, u"5 OR 1=1"_s, {}, true},
         {u"TotalCount"_s, u">="_s, {}, true},
+        {u"TotalCount"_s, u"１２"_s, {}, true},
+        {u"BookPrice"_s, u">=1e2"_s, u"BookPrice >= 1e2"_s},
         {u"RegDate"_s, u"2009-5-1"_s, u"RegDate = '2009-05-01'"_s},
         {u"RegDate"_s, u">=2009/05/01"_s, u"RegDate >= '2009-05-01'"_s},
         {u"RegDate"_s, u"<20100101"_s, u"RegDate < '2010-01-01'"_s},
@@ -72,6 +74,55 @@ TEST(GridSql, FilterRowTexts)
     EXPECT_EQ(error, u"“abc”不是正确的总册数，请输入数字。"_s);
     EXPECT_EQ(JoinFilterRow({}), u"1=1"_s);
     EXPECT_EQ(JoinFilterRow({u"A = 1"_s, {}, u"B = 2"_s}), u"A = 1 AND B = 2"_s);
+}
+
+// A search box takes what its column can hold, an over-long text gets the
+// program's message instead of the database's, and no message repeats
+// thousands of typed characters.
+TEST(GridSql, LongSearchTexts)
+{
+    TDurEzeConn conn;
+    TDataSet ds(conn, u"TestQuery"_s);
+    ds.SetPersistentFields({
+        column(u"BookName"_s, ColumnType::String, u"书刊名称"_s),
+        column(u"ContentIntro"_s, ColumnType::Memo, u"内容简介"_s),
+        column(u"TotalCount"_s, ColumnType::Integer, u"总册数"_s),
+        column(u"BookPrice"_s, ColumnType::Money, u"书刊定价"_s),
+        column(u"RegDate"_s, ColumnType::Date, u"登记日期"_s),
+        column(u"Sex"_s, ColumnType::Boolean, u"性别"_s),
+        column(u"Photo"_s, ColumnType::Blob, u"照片"_s),
+    });
+    const QList<QPair<QString, int>> limits{
+        {u"BookName"_s, 100},
+        {u"ContentIntro"_s, MaxSearchTextLength}, {u"TotalCount"_s, 40},
+        {u"BookPrice"_s, 40}, {u"RegDate"_s, 30}, {u"Sex"_s, 10}, {u"Photo"_s, MaxSearchTextLength},
+    };
+    for (const auto &[field, limit] : limits)
+        EXPECT_EQ(SearchTextLimit(*ds.FieldByName(field)), limit) << field.toStdString();
+
+    struct Case {
+        QString field;
+        QString text;
+        QString error;
+    };
+    const QString digits(10000, u'9');
+    const QList<Case> cases{
+        {u"TotalCount"_s, u"1x"_s + digits, u"“1x99999999999999999…”不是正确的总册数，请输入数字。"_s},
+        {u"RegDate"_s, u">="_s + digits, u"“9999999999999999999…”不是正确的登记日期，请按“年-月-日”输入。"_s},
+        {u"ContentIntro"_s, QString(30000, u'史'), u"“史史史史史史史史史史史史史史史史史史史…”太长，内容简介最多按 1000 个字查找。"_s},
+    };
+    for (const Case &c : cases) {
+        QString error;
+        EXPECT_TRUE(FilterRowCondition(*ds.FieldByName(c.field), c.text, &error).isEmpty());
+        EXPECT_EQ(error, c.error);
+    }
+    // The longest memo text a search takes still makes a condition.
+    QString error;
+    EXPECT_FALSE(FilterRowCondition(*ds.FieldByName(u"ContentIntro"_s),
+                                    QString(MaxSearchTextLength, u'史'), &error).isEmpty());
+    EXPECT_TRUE(error.isEmpty());
+    EXPECT_EQ(ElidedForMessage(u"短"_s), u"短"_s);
+    EXPECT_EQ(ElidedForMessage(QString(20, u'x')), QString(20, u'x'));
 }
 
 TEST(GridSql, MarkerLineRewrite)

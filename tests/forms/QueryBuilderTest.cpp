@@ -5,6 +5,7 @@
 #include "FormsFixture.h"
 
 #include "data/DataSet.h"
+#include "data/DbError.h"
 #include "data/DbHelpers.h"
 #include "forms/QLDBFilterFrm.h"
 #include "forms/QLDBFlt.h"
@@ -65,13 +66,13 @@ TEST(BuildFilter, EveryOperatorAndFieldType)
         {{{u"BookName"_s, u"0;3;计算机"_s}}, u"BookName >= '计算机'"_s},
         {{{u"BookName"_s, u"0;4;计算机"_s}}, u"BookName < '计算机'"_s},
         {{{u"BookName"_s, u"0;5;计算机"_s}}, u"BookName <= '计算机'"_s},
-        {{{u"BookName"_s, u"0;6;计算机"_s}}, u"BookName LIKE '计算机%'"_s},
-        {{{u"BookName"_s, u"0;7;计算机"_s}}, u"BookName NOT LIKE '计算机%'"_s},
-        {{{u"BookName"_s, u"0;8;计算机"_s}}, u"BookName LIKE '%计算机'"_s},
-        {{{u"BookName"_s, u"0;9;计算机"_s}}, u"BookName NOT LIKE '%计算机'"_s},
-        {{{u"BookName"_s, u"0;10;计算机"_s}}, u"BookName LIKE '%计算机%'"_s},
-        {{{u"BookName"_s, u"0;11;计算机"_s}}, u"BookName NOT LIKE '%计算机%'"_s},
-        {{{u"ContentIntro"_s, u"0;10;历史"_s}}, u"ContentIntro LIKE '%历史%'"_s},
+        {{{u"BookName"_s, u"0;6;计算机"_s}}, u"BookName LIKE '计算机%' ESCAPE '\\'"_s},
+        {{{u"BookName"_s, u"0;7;计算机"_s}}, u"BookName NOT LIKE '计算机%' ESCAPE '\\'"_s},
+        {{{u"BookName"_s, u"0;8;计算机"_s}}, u"BookName LIKE '%计算机' ESCAPE '\\'"_s},
+        {{{u"BookName"_s, u"0;9;计算机"_s}}, u"BookName NOT LIKE '%计算机' ESCAPE '\\'"_s},
+        {{{u"BookName"_s, u"0;10;计算机"_s}}, u"BookName LIKE '%计算机%' ESCAPE '\\'"_s},
+        {{{u"BookName"_s, u"0;11;计算机"_s}}, u"BookName NOT LIKE '%计算机%' ESCAPE '\\'"_s},
+        {{{u"ContentIntro"_s, u"0;10;历史"_s}}, u"ContentIntro LIKE '%历史%' ESCAPE '\\'"_s},
         // Numbers go in as typed, without a space after ">".
         {{{u"TotalCount"_s, u"0;2;5"_s}}, u"TotalCount >5"_s},
         {{{u"BookPrice"_s, u"0;5;12.5"_s}}, u"BookPrice <= 12.5"_s},
@@ -89,15 +90,17 @@ TEST(BuildFilter, EveryOperatorAndFieldType)
         {{{u"Photo"_s, u"0;0;x"_s}}, u"Photo = 'x'"_s},
         // The worked example, and AND joiners; the first joiner is never used.
         {{{u"BookName"_s, u"0;10;计算机"_s}, {u"TotalCount"_s, u"1;2;5"_s}},
-         u"BookName LIKE '%计算机%' OR TotalCount >5"_s},
+         u"BookName LIKE '%计算机%' ESCAPE '\\' OR TotalCount >5"_s},
         {{{u"BookName"_s, u"1;10;计算机"_s}, {u"TotalCount"_s, u"0;4;3"_s}, {u"Sex"_s, u"1;0;否"_s}},
-         u"BookName LIKE '%计算机%' AND TotalCount < 3 OR Sex = 0"_s},
+         u"BookName LIKE '%计算机%' ESCAPE '\\' AND TotalCount < 3 OR Sex = 0"_s},
         // Quotes are doubled in every form; "%" and "_" stay wildcards.
         {{{u"BookName"_s, u"0;0;O'Brien"_s}}, u"BookName = 'O''Brien'"_s},
-        {{{u"BookName"_s, u"0;10;x' OR '1'='1"_s}}, u"BookName LIKE '%x'' OR ''1''=''1%'"_s},
-        {{{u"BookName"_s, u"0;6;it's"_s}}, u"BookName LIKE 'it''s%'"_s},
-        {{{u"BookName"_s, u"0;9;'"_s}}, u"BookName NOT LIKE '%'''"_s},
-        {{{u"BookName"_s, u"0;10;50%_off"_s}}, u"BookName LIKE '%50%_off%'"_s},
+        {{{u"BookName"_s, u"0;10;x' OR '1'='1"_s}}, u"BookName LIKE '%x'' OR ''1''=''1%' ESCAPE '\\'"_s},
+        {{{u"BookName"_s, u"0;6;it's"_s}}, u"BookName LIKE 'it''s%' ESCAPE '\\'"_s},
+        {{{u"BookName"_s, u"0;9;'"_s}}, u"BookName NOT LIKE '%''' ESCAPE '\\'"_s},
+        {{{u"BookName"_s, u"0;10;50%_off"_s}}, u"BookName LIKE '%50%_off%' ESCAPE '\\'"_s},
+        // A backslash is an ordinary character: doubled for the ESCAPE clause.
+        {{{u"BookName"_s, u"0;8;a\\"_s}}, u"BookName LIKE '%a\\\\' ESCAPE '\\'"_s},
         // A value ends at its first ";".
         {{{u"BookName"_s, u"0;0;甲;乙"_s}}, u"BookName = '甲'"_s},
     };
@@ -181,6 +184,13 @@ TEST_P(BuildFilterOnDatabase, QuotesAndWildcardsSelectTheRightRows)
         ReopenQuery(books, dm->BooksBaseSQL + u" AND "_s + filter);
         EXPECT_EQ(books->RecordCount(), c.rows);
     }
+    // A contains of 30,000 characters gets the program's words, not the database's.
+    try {
+        BuildFilter({{u"0;10;"_s + QString(30000, u'计'), name}});
+        ADD_FAILURE() << "a 30,000-character search was taken";
+    } catch (const TDbError &e) {
+        EXPECT_EQ(e.message(), u"查找的内容太长，请不要超过 1000 个字。"_s);
+    }
     EXPECT_EQ(countWhere(u"1=1"_s), SampleBooks().size());
 }
 
@@ -235,8 +245,10 @@ TEST_P(QueryDialogTest, FieldsOperatorsAndPagesFollowTheField)
         EXPECT_EQ(labels, (QStringList{u"书刊名称"_s, u"总册数"_s, u"登记日期"_s}));
         EXPECT_EQ(f.cbConditions->currentText(), u"包含"_s);  // the first field is text
         EXPECT_EQ(f.cbConditions->count(), 12);
+        EXPECT_EQ(f.edtValue->maxLength(), 100);  // what the column holds
         choose(f, u"总册数"_s);
         EXPECT_EQ(f.cbConditions->count(), 6);
+        EXPECT_EQ(f.edtValue->maxLength(), 40);
         EXPECT_EQ(f.cbConditions->currentText(), u"等于"_s);
         EXPECT_EQ(f.nbValue->currentWidget(), f.edtValue);
         choose(f, u"登记日期"_s);
@@ -299,7 +311,8 @@ TEST_P(QueryDialogTest, NumbersAreCheckedAndLinesDrawnAndLoadedBack)
     EXPECT_EQ(messages.shown[0].caption, u"提示"_s);
     EXPECT_EQ(messages.shown[0].text, u"请输入正确的总册数。"_s);
     EXPECT_EQ(builder->BuildFilter(),
-              u"TotalCount >12.5 AND BookName LIKE '%计算机%' AND RegDate = '2009-05-01'"_s);
+              u"TotalCount >12.5 AND "_s + likeSql(u"BookName"_s, u"%计算机%"_s)
+                  + u" AND RegDate = '2009-05-01'"_s);
 }
 
 TEST_P(QueryDialogTest, KeysOfTheForm)
@@ -329,7 +342,7 @@ TEST_P(QueryDialogTest, KeysOfTheForm)
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return, Qt::ControlModifier);
         return f.result();
     }));
-    EXPECT_EQ(builder->BuildFilter(), u"BookName LIKE '%计算机%'"_s);
+    EXPECT_EQ(builder->BuildFilter(), likeSql(u"BookName"_s, u"%计算机%"_s));
     EXPECT_TRUE(messages.shown.isEmpty());
 }
 

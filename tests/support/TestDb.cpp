@@ -4,17 +4,65 @@
 
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
 #include <QAtomicInt>
+#include <QCoreApplication>
+#include <QFile>
+
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
+
+namespace {
+
+struct TTestServer {
+    QString host;
+    int port = 0;
+};
+
+// The server of this ctest run: named by VELLUMARK_PG_HOST/PORT when a
+// person runs a test program by hand against a server of their own, else
+// read from the file that pg_server.sh wrote for the ctest process that
+// started this program (our parent).
+TTestServer FindTestServer()
+{
+    TTestServer server;
+    if (!qEnvironmentVariableIsEmpty("VELLUMARK_PG_HOST")) {
+        server.host = qEnvironmentVariable("VELLUMARK_PG_HOST");
+        server.port = qEnvironmentVariableIntValue("VELLUMARK_PG_PORT");
+        return server;
+    }
+    const QString stateDir = qEnvironmentVariable("VELLUMARK_PG_STATE");
+    if (stateDir.isEmpty())
+        return server;
+    // Under ctest a missing server is a broken run, not a reason to skip
+    // half of every database test quietly.
+    QFile file(u"%1/run-%2"_s.arg(stateDir).arg(qint64(getppid())));
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        qFatal("no PostgreSQL server recorded for this ctest run in %s", qPrintable(file.fileName()));
+    const QStringList lines = QString::fromUtf8(file.readAll()).split(u'\n');
+    if (lines.size() >= 2) {
+        server.host = lines[0].trimmed();
+        server.port = lines[1].trimmed().toInt();
+    }
+    if (server.host.isEmpty() || server.port <= 0)
+        qFatal("unreadable PostgreSQL server record %s", qPrintable(file.fileName()));
+    return server;
+}
+
+const TTestServer &TestServer()
+{
+    static const TTestServer server = FindTestServer();
+    return server;
+}
+
+} // namespace
 
 TConnectionSettings PostgresSettings(const QString &dbName)
 {
     TConnectionSettings s;
     s.DBType = 2;
-    s.PgServer = qEnvironmentVariable("VELLUMARK_PG_HOST");
-    s.PgPort = qEnvironmentVariableIntValue("VELLUMARK_PG_PORT");
+    s.PgServer = TestServer().host;
+    s.PgPort = TestServer().port;
     s.PgDBName = dbName;
     s.PgUser = u"postgres"_s;
     return s;
@@ -22,7 +70,7 @@ TConnectionSettings PostgresSettings(const QString &dbName)
 
 bool PostgresAvailable()
 {
-    return !qEnvironmentVariableIsEmpty("VELLUMARK_PG_HOST");
+    return !TestServer().host.isEmpty();
 }
 
 QString UniqueDatabaseName()

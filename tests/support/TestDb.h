@@ -39,7 +39,8 @@ private:
 
 // Settings of the private PostgreSQL server for a database `dbName`.
 TConnectionSettings PostgresSettings(const QString &dbName);
-// True when CTest named a PostgreSQL server for the tests.
+// True when a PostgreSQL server is there for the tests: the one this ctest
+// run started, or one named in VELLUMARK_PG_HOST and VELLUMARK_PG_PORT.
 bool PostgresAvailable();
 // A database name that no other test uses.
 QString UniqueDatabaseName();
@@ -52,5 +53,5 @@ std::string KindName(const ::testing::TestParamInfo<DatabaseKind> &info);
 #define SKIP_WITHOUT_SERVER(kind)                                                 \
     do {                                                                          \
         if ((kind) == DatabaseKind::PostgreSQL && !PostgresAvailable())           \
-            GTEST_SKIP() << "no PostgreSQL server named in VELLUMARK_PG_HOST";    \
+            GTEST_SKIP() << "no PostgreSQL server for this run";                  \
     } while (0)
