@@ -116,14 +116,14 @@ TFatherForm::TFatherForm(const QString &name, const QString &caption, const QStr
         setWindowState(windowState() | Qt::WindowMaximized);
 }
 
-void TFatherForm::setVisible(bool visible)
+void TFatherForm::showEvent(QShowEvent *event)
 {
-    if (visible && !m_sized && !(windowState() & Qt::WindowMaximized)) {
+    QDialog::showEvent(event);
+    if (!m_sized && !(windowState() & Qt::WindowMaximized)) {
         m_sized = true;
         if (TDataGrid *grid = FindFirstGrid())
             FitWindowToGrid(this, grid, 20);
     }
-    QDialog::setVisible(visible);
 }
 
 TFatherForm::~TFatherForm()
@@ -321,7 +321,9 @@ TDataGrid *TFatherForm::AddMainGrid(TDataSet *dataSet, const QString &name,
 
 void TFatherForm::FollowRecordCount(TDataSet *dataSet)
 {
-    const auto show = [this, dataSet] { SBarText->setText(RecordCountText(dataSet->RecordCount())); };
+    const auto show = [this, dataSet] {
+        RunGuarded([this, dataSet] { SBarText->setText(RecordCountText(dataSet->RecordCount())); });
+    };
     for (auto signal : {&TDataSet::RowsReset, &TDataSet::Opened, &TDataSet::Closed, &TDataSet::RowsChanged})
         connect(dataSet, signal, this, show);
     for (auto signal : {&TDataSet::RowInserted, &TDataSet::RowRemoved})
@@ -379,12 +381,16 @@ void TFatherForm::SetRowActions(const QList<QAction *> &actions)
 
 void TFatherForm::refreshActions()
 {
-    const TDataGrid *grid = FindFirstGrid();
-    TDataSet *rows = grid ? grid->DataSet() : nullptr;
-    const bool any = rows && rows->Active() && !rows->IsEmpty();
-    for (QAction *action : std::as_const(m_rowActions))
-        EnableAction(action, any);
-    UpdateActions();
+    // Runs from the dataset's signals: whatever it asks of the database,
+    // a failure is shown here and goes no further up the signal.
+    RunGuarded([this] {
+        const TDataGrid *grid = FindFirstGrid();
+        TDataSet *rows = grid ? grid->DataSet() : nullptr;
+        const bool any = rows && rows->Active() && !rows->IsEmpty();
+        for (QAction *action : std::as_const(m_rowActions))
+            EnableAction(action, any);
+        UpdateActions();
+    });
 }
 
 QAction *TFatherForm::AddFindAction(const QString &name, const QString &filterFields,

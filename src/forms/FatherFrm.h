@@ -202,10 +202,6 @@ public:
     void SetRowActions(const QList<QAction *> &actions);
 
     void done(int result) override;
-    // At its first showing a window that does not open maximized takes the
-    // size its first grid needs (its columns whole, a screenful of rows)
-    // within the screen's available area.
-    void setVisible(bool visible) override;
 
 protected:
     // The one place where a window's actions follow its rows and selection.
@@ -215,6 +211,10 @@ protected:
     virtual void FormClose() {}
 
     bool eventFilter(QObject *watched, QEvent *event) override;
+    // At its first showing a window that does not open maximized takes the
+    // size its first grid needs (its columns whole, a screenful of rows)
+    // within the screen's available area.
+    void showEvent(QShowEvent *event) override;
     // Esc does not close a function window (a dialog's habit): it closes
     // through SystemExit, Alt+F4 or its title bar only.
     void keyPressEvent(QKeyEvent *event) override;

@@ -1,5 +1,7 @@
 #include "WindowFit.h"
 
+#include "DataGrid.h"
+
 #include <QEvent>
 #include <QGuiApplication>
 #include <QHeaderView>
@@ -14,6 +16,9 @@
 
 namespace {
 
+// The columns' total width before a fitter first scaled them.
+constexpr const char *kNaturalWidth = "naturalColumnsWidth";
+
 QRect &areaOverride()
 {
     static QRect area;
@@ -27,6 +32,13 @@ public:
     explicit TColumnFitter(QTableView *grid) : QObject(grid), m_grid(grid)
     {
         grid->viewport()->installEventFilter(this);
+        // A reopened list lays its columns out afresh.
+        const auto fitLater = [this] { QMetaObject::invokeMethod(this, [this] { fit(); }, Qt::QueuedConnection); };
+        connect(grid->horizontalHeader(), &QHeaderView::sectionCountChanged, this, fitLater);
+        if (QAbstractItemModel *model = grid->model()) {
+            connect(model, &QAbstractItemModel::modelReset, this, fitLater);
+            connect(model, &QAbstractItemModel::layoutChanged, this, fitLater);
+        }
     }
 
     void fit()
@@ -41,9 +53,11 @@ public:
             total += header->sectionSize(c);
         }
         // A grid not shown yet has no width of its own to fill.
-        const int room = m_grid->viewport()->width();
+        const int room = m_grid->viewport()->width() - 1;
         if (!m_grid->isVisible() || columns.isEmpty() || total <= 0 || room <= 0 || total == room)
             return;
+        if (!m_grid->property(kNaturalWidth).isValid())
+            m_grid->setProperty(kNaturalWidth, total);
         int left = room;
         for (int i = 0; i < columns.size(); ++i) {
             const int c = columns[i];
@@ -99,36 +113,38 @@ QSize GridContentSize(const QTableView *grid, int rows)
 {
     const QHeaderView *titles = grid->horizontalHeader();
     const QHeaderView *rowHeader = grid->verticalHeader();
-    int width = 2 * grid->frameWidth() + (rowHeader->isVisible() ? rowHeader->width() : 0);
-    for (int c = 0; c < titles->count(); ++c)
-        if (!titles->isSectionHidden(c))
-            width += titles->sectionSize(c);
-    const int rowHeight = rowHeader->defaultSectionSize();
-    const int shownRows = grid->model() ? std::min(rows, std::max(grid->model()->rowCount(), 1)) : rows;
+    // The titles (with a filter row), the row header and a footer row.
+    const int left = rowHeader->isHidden() ? 0 : rowHeader->sizeHint().width();
+    const int top = titles->isHidden() ? 0 : titles->sizeHint().height();
+    const auto *dataGrid = qobject_cast<const TDataGrid *>(grid);
+    const int bottom = dataGrid && dataGrid->FooterVisible() ? rowHeader->defaultSectionSize() : 0;
+    int width = 2 * grid->frameWidth() + left;
+    // Columns fitted to the grid's width count as wide as they were.
+    const QVariant natural = grid->property(kNaturalWidth);
+    if (natural.isValid()) {
+        width += natural.toInt();
+    } else {
+        for (int c = 0; c < titles->count(); ++c)
+            if (!titles->isSectionHidden(c))
+                width += titles->sectionSize(c);
+    }
+    const int rowCount = grid->model() ? grid->model()->rowCount() : 0;
+    const int shownRows = std::min(rows, std::max(rowCount, 1));
     const int scrollBar = grid->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, grid);
-    // The title row may carry more than the titles (the filter row), and a
-    // grid may keep room below its rows (the footer): both are what the
-    // grid is now beyond its viewport.
-    const int chrome = std::max(grid->height() - grid->viewport()->height(),
-                                2 * grid->frameWidth() + titles->sizeHint().height());
-    // One row more of room keeps the last row clear of a footer.
-    const int height = chrome + (shownRows + 1) * rowHeight;
-    const bool moreRows = grid->model() && grid->model()->rowCount() > shownRows;
-    return {width + (moreRows ? scrollBar : 0) + 2, height + 2};
+    const int height = 2 * grid->frameWidth() + top + bottom
+                       + shownRows * rowHeader->defaultSectionSize();
+    return {width + (rowCount > shownRows ? scrollBar : 0) + 2, height + 2};
 }
 
-void FitWindowToGrid(QWidget *window, const QTableView *grid, int rows)
+void FitWindowToGrid(QWidget *window, QTableView *grid, int rows)
 {
-    if (QLayout *layout = window->layout())
-        layout->activate();
     const QSize need = GridContentSize(grid, rows);
     const QSize around = window->size() - grid->size();
     const QMargins frame = WindowFrameMargins(window);
     const QRect area = AvailableArea(window);
     const QSize most(area.width() - frame.left() - frame.right(),
                      area.height() - frame.top() - frame.bottom());
-    const QSize wanted = (need + around).expandedTo(window->size()).boundedTo(most);
-    window->resize(wanted.expandedTo(window->minimumSizeHint().boundedTo(most)));
+    window->resize((need + around).expandedTo(window->size()).boundedTo(most));
     window->move(area.left() + (area.width() - window->width() - frame.left() - frame.right()) / 2,
                  area.top() + (area.height() - window->height() - frame.top() - frame.bottom()) / 2);
 }

@@ -28,8 +28,8 @@ QSize GridContentSize(const QTableView *grid, int rows);
 
 // Resizes the window so that its grid gets GridContentSize, never smaller
 // than the window already is, within the available area, and centres it
-// there. For a window not shown yet.
-void FitWindowToGrid(QWidget *window, const QTableView *grid, int rows);
+// there. For a window being shown (its layout has placed the grid).
+void FitWindowToGrid(QWidget *window, QTableView *grid, int rows);
 
 // Shrinks the window to the available area when it is larger and moves it
 // so that its frame, title bar included, lies inside the area.

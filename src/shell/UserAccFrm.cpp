@@ -57,7 +57,15 @@ void TUserAccForm::buildLayout()
     // Every function's row and every right's column in sight.
     resize(620, 420);
     FitColumnsToWidth(FunDataGrid);
-    FitWindowToGrid(this, FunDataGrid, Schema::Functions().size());
+}
+
+void TUserAccForm::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (!m_sized) {
+        m_sized = true;
+        FitWindowToGrid(this, FunDataGrid, Schema::Functions().size());
+    }
 }
 
 void TUserAccForm::buildTree()

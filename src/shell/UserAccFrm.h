@@ -30,7 +30,12 @@ public:
     void SelectCategory(int category);
     void done(int result) override;
 
+protected:
+    // Opens tall and wide enough for every function's row and every right.
+    void showEvent(QShowEvent *event) override;
+
 private:
     void buildLayout();
     void buildTree();
+    bool m_sized = false;
 };

@@ -19,7 +19,7 @@ TUserForm::TUserForm(QWidget *parent)
     : TFatherForm(u"UserForm"_s, u"用户授权设置"_s, u"User.html"_s, parent)
 {
     TDataSet *users = DM1->UserQuery;
-    UserGrid = AddMainGrid(users, u"UserGrid"_s);
+    UserGrid = AddMainGrid(users, u"UserGrid"_s, {.fitColumns = true});
     UserGrid->SetFilterRowVisible(false);
     UserAdd = AddFunAction(u"UserAdd"_s, u"新增(&A)"_s, 0, rtOperate,
                            [users] { RunEditor<TUserEditForm>(users, TEditMode::Append); });

@@ -3,6 +3,8 @@
 
 #include "FormsFixture.h"
 
+#include "data/DbError.h"
+
 #include "data/DataSet.h"
 #include "data/DbHelpers.h"
 #include "forms/CustomColumnFrm.h"
@@ -231,6 +233,34 @@ TEST_P(FatherFormTest, ActionsFollowTheRows)
     EXPECT_EQ(GetSingleValue(u"SELECT COUNT(*) FROM Publishers_tab WHERE PublisherName IN "
                              "('清华大学出版社', 'O''Reilly Media')"_s),
               u"0"_s);
+}
+
+// A window whose refresh of its actions fails as a query would.
+class TFailingRefreshForm : public TFatherForm
+{
+public:
+    TFailingRefreshForm() : TFatherForm(u"FailingForm"_s, u"出版单位"_s, QString())
+    {
+        Grid = AddMainGrid(DM1->PublishersQuery);
+    }
+    TDataGrid *Grid = nullptr;
+
+protected:
+    void UpdateActions() override { throw TDbError(u"读取数据时出错。"_s, u"no such table"_s); }
+};
+
+TEST_P(FatherFormTest, AFailureInASlotOfTheDataSetsSignalsIsShownThere)
+{
+    // The dataset's signals reach the record count and the action refresh;
+    // an error there is the window's to show, it never unwinds into the
+    // dataset's emit (and from there through Qt).
+    TFailingRefreshForm failing;
+    TMessageRecorder messages;
+    EXPECT_NO_THROW(failing.Grid->OpenSql(DM1->PublishersBaseSQL));
+    ASSERT_FALSE(messages.shown.isEmpty());
+    for (const TShownMessage &m : messages.shown)
+        EXPECT_EQ(m.text, u"读取数据时出错。\nno such table"_s);
+    EXPECT_EQ(failing.StatusText(), form->StatusText());
 }
 
 TEST_P(FatherFormTest, FindRunsTheQueryBuilderOnTheWindowsQuery)
