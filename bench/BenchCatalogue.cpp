@@ -18,6 +18,11 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+bool onPostgres()
+{
+    return qEnvironmentVariable("VELLUMARK_BENCH_KIND").compare(u"postgresql"_s, Qt::CaseInsensitive) == 0;
+}
+
 QString benchDir()
 {
     const QString dir = qEnvironmentVariableIsEmpty("VELLUMARK_BENCH_DIR")
@@ -27,44 +32,86 @@ QString benchDir()
     return dir;
 }
 
-void generate(const QString &file, int titles)
+TConnectionSettings settingsOf(int titles)
 {
-    for (const QString &suffix : {u""_s, u"-wal"_s, u"-shm"_s})
-        QFile::remove(file + suffix);
-    CreateDatabase(BenchSqliteSettings(file));
+    TConnectionSettings s;
+    if (!onPostgres()) {
+        s.DBType = 0;
+        s.SQLiteFile = benchDir() + u"/books_%1.db"_s.arg(titles);
+        return s;
+    }
+    s.DBType = 2;
+    s.PgServer = qEnvironmentVariableIsEmpty("VELLUMARK_BENCH_PG_HOST")
+                     ? u"/tmp/vellumark-bench-pg"_s
+                     : qEnvironmentVariable("VELLUMARK_BENCH_PG_HOST");
+    s.PgPort = qEnvironmentVariableIsEmpty("VELLUMARK_BENCH_PG_PORT")
+                   ? 55490
+                   : qEnvironmentVariableIntValue("VELLUMARK_BENCH_PG_PORT");
+    s.PgUser = u"postgres"_s;
+    s.PgDBName = u"vmbench_%1"_s.arg(titles);
+    return s;
+}
+
+// A finished catalogue has its marker: a file beside the SQLite file, a
+// table in the PostgreSQL database (a stopped run leaves neither).
+bool finished(const TConnectionSettings &s)
+{
+    if (s.isSQLite())
+        return QFile::exists(s.SQLiteFile + u".done"_s);
+    try {
+        TDurEzeConn conn;
+        conn.Open(s);
+        return conn.TableNames().contains(u"bench_done"_s, Qt::CaseInsensitive);
+    } catch (const TDbError &) {
+        return false;
+    }
+}
+
+void generate(const TConnectionSettings &s, int titles)
+{
+    if (s.isSQLite()) {
+        for (const QString &suffix : {u""_s, u"-wal"_s, u"-shm"_s})
+            QFile::remove(s.SQLiteFile + suffix);
+    } else {
+        try {
+            DropDatabase(s);
+        } catch (const TDbError &) {
+            // There was none.
+        }
+    }
+    CreateDatabase(s);
     TDurEzeConn conn;
-    conn.Open(BenchSqliteSettings(file));
-    std::fprintf(stderr, "generating %d titles in %s ...\n", titles, qPrintable(file));
+    conn.Open(s);
+    std::fprintf(stderr, "generating %d titles on %s ...\n", titles, qPrintable(conn.Dialect().KindText()));
     GenerateLibrary(conn, titles, [titles](int done) {
         if (done % 100000 == 0 || done == titles)
             std::fprintf(stderr, "  %d\n", done);
     });
-    conn.Execute(u"PRAGMA wal_checkpoint(TRUNCATE)"_s);
-    conn.Execute(u"ANALYZE"_s);
+    if (s.isSQLite()) {
+        conn.Execute(u"PRAGMA wal_checkpoint(TRUNCATE)"_s);
+        conn.Execute(u"ANALYZE"_s);
+        QFile marker(s.SQLiteFile + u".done"_s);
+        if (!marker.open(QIODevice::WriteOnly))
+            throw TDbError(u"无法写入 "_s + marker.fileName());
+    } else {
+        conn.Execute(u"VACUUM ANALYZE"_s);
+        conn.Execute(u"CREATE TABLE bench_done (x INTEGER)"_s);
+    }
 }
 
 } // namespace
 
-TConnectionSettings BenchSqliteSettings(const QString &file)
+TConnectionSettings BenchCatalogue(int titles)
 {
-    TConnectionSettings s;
-    s.DBType = 0;
-    s.SQLiteFile = file;
+    const TConnectionSettings s = settingsOf(titles);
+    if (!finished(s))
+        generate(s, titles);
     return s;
 }
 
-QString BenchCatalogue(int titles)
+QString BenchKindText()
 {
-    const QString file = benchDir() + u"/books_%1.db"_s.arg(titles);
-    // The marker tells a finished catalogue from one a stopped run left.
-    const QString done = file + u".done"_s;
-    if (!QFile::exists(done)) {
-        generate(file, titles);
-        QFile marker(done);
-        if (!marker.open(QIODevice::WriteOnly))
-            throw TDbError(u"无法写入 "_s + done);
-    }
-    return file;
+    return onPostgres() ? u"PostgreSQL"_s : u"SQLite"_s;
 }
 
 int RunBenchmarks(int argc, char **argv)

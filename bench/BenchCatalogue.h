@@ -1,18 +1,23 @@
 #pragma once
 
-// What the benchmarks share: the SQLite catalogues of synthetic titles
-// (GenerateLibrary, as `vellumark-db generate` makes them), kept between
-// runs in /tmp/vellumark-bench or $VELLUMARK_BENCH_DIR, and the process's
-// peak memory.
+// What the benchmarks share: catalogues of synthetic titles (GenerateLibrary,
+// as `vellumark-db generate` makes them) on either database kind, kept
+// between runs, and the process's peak memory.
+//
+// The kind comes from $VELLUMARK_BENCH_KIND: "sqlite" (the default) keeps
+// SQLite files in /tmp/vellumark-bench or $VELLUMARK_BENCH_DIR;
+// "postgresql" uses the server at $VELLUMARK_BENCH_PG_HOST (a socket folder
+// or host name) and $VELLUMARK_BENCH_PG_PORT, one database per size, as
+// bench/pg_bench_server.sh starts it.
 
 #include "data/AppConfig.h"
 
 #include <QString>
 
-TConnectionSettings BenchSqliteSettings(const QString &file);
-
-// The file of a catalogue of `titles` titles, generated on first use.
-QString BenchCatalogue(int titles);
+// The settings of a catalogue of `titles` titles, generated on first use.
+TConnectionSettings BenchCatalogue(int titles);
+// "SQLite" or "PostgreSQL", for the benchmark's report.
+QString BenchKindText();
 
 // The highest resident size of the process so far (ru_maxrss), in MB.
 double PeakMegabytes();

@@ -4,10 +4,10 @@
 // sums, a walk over every row, and the process's peak memory (ru_maxrss)
 // after each.
 //
-// The catalogues are SQLite files of 100,000 and 1,000,000 synthetic titles
-// (with copies, readers and loans) made by GenerateLibrary on first use and
-// kept in /tmp/vellumark-bench (or $VELLUMARK_BENCH_DIR), so later runs start
-// at once. Peak memory is only meaningful in a run that did not generate:
+// The catalogues have 100,000 and 1,000,000 synthetic titles (with copies,
+// readers and loans), made by GenerateLibrary on first use and kept, so later
+// runs start at once; $VELLUMARK_BENCH_KIND chooses SQLite (the default) or
+// PostgreSQL (see BenchCatalogue.h). Peak memory is only meaningful in a run that did not generate:
 // run once to make the files, then again for the figures, one benchmark at a
 // time (--benchmark_filter) since the peak is the process's highest so far.
 
@@ -32,7 +32,7 @@ namespace {
 struct TBookList {
     explicit TBookList(int titles)
     {
-        conn.Open(BenchSqliteSettings(BenchCatalogue(titles)));
+        conn.Open(BenchCatalogue(titles));
         sql = u"SELECT * FROM Books_view"_s + conn.Dialect().BaseWhereClause();
     }
     std::unique_ptr<TDataSet> open()
@@ -134,6 +134,43 @@ void BM_BooksWalkEveryRow(benchmark::State &state)
     state.counters["peak_MB"] = PeakMegabytes();
 }
 
+// The list sorted by author (a column without an index): a row in the
+// middle and the last row, each reached directly after the first screen.
+void BM_BooksSortedByAuthorFarRows(benchmark::State &state)
+{
+    TBookList list(int(state.range(0)));
+    list.sql += u" ORDER BY Author"_s;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto ds = list.open();
+        const int name = ds->FieldByName(u"BookName"_s)->Index();
+        benchmark::DoNotOptimize(ds->RowValue(0, name));
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(ds->RowValue(int(state.range(0)) / 2, name));
+        benchmark::DoNotOptimize(ds->RowValue(int(state.range(0)) - 1, name));
+    }
+    state.SetLabel(BenchKindText().toStdString());
+    state.counters["peak_MB"] = PeakMegabytes();
+}
+
+// Locate by a value held by a row near the end of the list.
+void BM_BooksLocateByValue(benchmark::State &state)
+{
+    TBookList list(int(state.range(0)));
+    QSqlQuery q = list.conn.Select(u"SELECT MAX(BookID) - 10 FROM Books_tab"_s);
+    const int wanted = q.next() ? q.value(0).toInt() : 0;
+    q.finish();
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto ds = list.open();
+        state.ResumeTiming();
+        if (!ds->Locate(u"BookID"_s, wanted))
+            state.SkipWithError("not found");
+    }
+    state.SetLabel(BenchKindText().toStdString());
+    state.counters["peak_MB"] = PeakMegabytes();
+}
+
 // For comparison: one plain statement over the whole view, every row read
 // and dropped, which is what showing the list would cost if it were read at
 // open.
@@ -156,6 +193,8 @@ BENCHMARK(BM_BooksJumpToLastRow)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMi
 BENCHMARK(BM_BooksRowsFarApart)->Arg(100000)->Arg(1000000)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BooksFooterSums)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BooksWalkEveryRow)->Arg(100000)->Arg(1000000)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BooksSortedByAuthorFarRows)->Arg(100000)->Arg(1000000)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BooksLocateByValue)->Arg(100000)->Arg(1000000)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainQueryReadsEveryRow)->Arg(100000)->Arg(1000000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace

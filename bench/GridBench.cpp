@@ -45,7 +45,7 @@ constexpr int ScreenRows = 30;
 struct TBookGrid {
     TBookGrid() : ds(conn, u"BooksQuery"_s)
     {
-        conn.Open(BenchSqliteSettings(BenchCatalogue(Titles)));
+        conn.Open(BenchCatalogue(Titles));
         sql = u"SELECT * FROM Books_view"_s + conn.Dialect().BaseWhereClause();
         ds.SetPersistentFields(Schema::ColumnsOf(u"Books_view"_s));
         grid.SetDataSet(&ds);
