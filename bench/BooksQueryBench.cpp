@@ -11,6 +11,20 @@
 // run once to make the files, then again for the figures, one benchmark at a
 // time (--benchmark_filter) since the peak is the process's highest so far.
 
+// Measured at 1,000,000 titles on a 2-core machine shared with other builds
+// (load about 20, so wall times are inflated; CPU time in brackets):
+//                             SQLite              PostgreSQL
+//   open, first row           7 ms (2)            13 ms (2)
+//   record count              63 ms (17)          251 ms (0.4)
+//   jump to the last row      669 ms (154)        4.8 s (1.6)
+//   1,000 rows far apart      7.2 s (1.5 s)       13.1 s (1.8 s)
+//   footer sums               1.1 s (230)         781 ms (0.5)
+//   sorted by author, middle
+//   and last row              -                   13.1 s (4)
+//   locate a row near the end
+//     walking every row       -                   21.3 s (4.1 s), 95 MB
+//     asking the database     1.1 s (324), 15 MB  2.2 s (2), 18 MB
+
 #include "BenchCatalogue.h"
 
 #include "data/AppConfig.h"

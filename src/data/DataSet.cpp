@@ -210,6 +210,11 @@ struct TDataSet::Impl {
     void cancelCache();
     void forget(const TRowPtr &row);
 
+    // The position of the first row whose field equals the value, asked of
+    // the database: -1 when no row has it; nothing when the database cannot
+    // answer for what memory shows (changes waiting, a client filter, an
+    // order other than the key's, text compared without regard to case).
+    std::optional<int> locateInDatabase(int i, const QVariant &wanted, bool caseInsensitive);
     QVariantList sumsOf(const QList<int> &indexes);
     QVariantList databaseSums(const QList<int> &indexes);
 
@@ -903,6 +908,34 @@ void TDataSet::Impl::forget(const TRowPtr &row)
     row->change = TRow::Change::None;
 }
 
+std::optional<int> TDataSet::Impl::locateInDatabase(int i, const QVariant &wanted, bool caseInsensitive)
+{
+    const ColumnType type = fields[i]->DataType();
+    const bool comparable = type == ColumnType::Key || type == ColumnType::Integer
+                            || type == ColumnType::SmallInt
+                            || (type == ColumnType::String && !caseInsensitive);
+    if (!paged || visible || shape.orderBy >= 0 || keyResult < 0 || !comparable
+        || !wanted.isValid() || !local.isEmpty() || !changed.isEmpty() || !deleted.isEmpty())
+        return std::nullopt;
+    QString column = record.fieldName(fields[i]->m_resultIndex);
+    column.replace(u'"', u"\"\""_s);
+    const QString from = u" FROM (\n"_s + shape.text + u"\n) vm_t"_s;
+    QSqlQuery first = run(u"SELECT MIN(vm_t."_s + keyName + u')' + from
+                              + exclusion(u"vm_t.\""_s + column + u"\" = ?"_s),
+                          {bind(wanted, i)});
+    const QVariant key = first.next() ? first.value(0) : QVariant();
+    first.finish();
+    bool ok = false;
+    const qlonglong k = key.toLongLong(&ok);
+    if (key.isNull() || !ok)
+        return -1;
+    QSqlQuery before = run(u"SELECT COUNT(*)"_s + from + exclusion(u"vm_t."_s + keyName + u" < "_s
+                                                                   + QString::number(k)));
+    const int position = before.next() ? before.value(0).toInt() : -1;
+    before.finish();
+    return position;
+}
+
 // --- sums ----------------------------------------------------------------------------------
 
 QVariantList TDataSet::Impl::sumsOf(const QList<int> &indexes)
@@ -1338,12 +1371,24 @@ bool TDataSet::Locate(const QString &fieldName, const QVariant &value, bool case
         return false;  // a value the field cannot hold is in no row
     }
     const Qt::CaseSensitivity cs = caseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive;
-    for (int v = 0; TRowPtr r = d->rowAt(v); ++v) {
+    const auto hit = [&](const TRowPtr &r) {
         const QVariant have = d->valueOf(*r, f->Index());
-        const bool hit = f->IsString() && have.isValid() && wanted.isValid()
-                             ? have.toString().compare(wanted.toString(), cs) == 0
-                             : sameValue(have, wanted);
-        if (hit) {
+        return f->IsString() && have.isValid() && wanted.isValid()
+                   ? have.toString().compare(wanted.toString(), cs) == 0
+                   : sameValue(have, wanted);
+    };
+    // A long list is not walked when the database can say where the row is.
+    if (const std::optional<int> found = d->locateInDatabase(f->Index(), wanted, caseInsensitive)) {
+        if (*found < 0)
+            return false;
+        if (const TRowPtr r = d->rowAt(*found); r && hit(r)) {
+            setCurrent(*found, false, false);
+            return true;
+        }
+        // Rows moved meanwhile (another workstation): look for it.
+    }
+    for (int v = 0; TRowPtr r = d->rowAt(v); ++v) {
+        if (hit(r)) {
             setCurrent(v, false, false);
             return true;
         }

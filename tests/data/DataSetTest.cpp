@@ -791,6 +791,54 @@ TEST_P(DataSetTest, LocateBookmarksAndClientFilter)
     EXPECT_FALSE(ds->GotoBookmark(mark));
 }
 
+// Locate on a long list asks the database where the row is instead of
+// reading every row up to it; where memory differs from the database it
+// still finds what memory shows.
+TEST_P(DataSetTest, LocateOnALongListFindsTheRowWithoutReadingUpToIt)
+{
+    addBooks(3000);
+    auto ds = dataSet(booksSql(), u"Books_view"_s);
+    ds->Open();
+    const int firstKey = ds->FieldByName(u"BookID"_s)->AsInteger();
+    struct Case {
+        QString field;
+        QVariant value;
+        bool caseInsensitive;
+        int row;  // -1: not found
+    };
+    const QList<Case> cases = {
+        {u"BookName"_s, u"B102900"_s, false, 2899},
+        {u"BookID"_s, firstKey + 2500, false, 2500},
+        {u"BookName"_s, u"b101000"_s, true, 999},  // read row by row
+        {u"BookName"_s, u"B109999"_s, false, -1},
+        {u"TotalCount"_s, 2, false, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.value.toString().toStdString());
+        ds->First();
+        EXPECT_EQ(ds->Locate(c.field, c.value, c.caseInsensitive), c.row >= 0);
+        EXPECT_EQ(ds->RecNo(), std::max(c.row, 0));
+        if (c.row >= 0 && !c.caseInsensitive) {
+            EXPECT_LT(ds->CachedRowCount(), 1500);
+        }
+        ds->Reopen();
+    }
+    // A row deleted here and a name changed in the cache: memory counts.
+    ASSERT_TRUE(ds->Locate(u"BookName"_s, u"B100001"_s));
+    ds->Delete();
+    ds->SetCachedUpdates(true);
+    ASSERT_TRUE(ds->Locate(u"BookName"_s, u"B102000"_s));
+    EXPECT_EQ(ds->RecNo(), 1998);
+    ds->Edit();
+    set(*ds, u"BookName"_s, u"改名"_s);
+    ds->Post();
+    ds->First();
+    EXPECT_FALSE(ds->Locate(u"BookName"_s, u"B102000"_s));
+    EXPECT_TRUE(ds->Locate(u"BookName"_s, u"改名"_s));
+    EXPECT_EQ(ds->RecNo(), 1998);
+    ds->CancelUpdates();
+}
+
 INSTANTIATE_TEST_SUITE_P(BothKinds, DataSetTest, BothKinds, KindName);
 
 } // namespace
