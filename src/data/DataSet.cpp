@@ -1,12 +1,12 @@
 #include "DataSet.h"
 
 #include "ClientFilter.h"
-#include "DataSetSql.h"
 #include "DbError.h"
 #include "DurEzeConn.h"
 #include "FieldValue.h"
 #include "Money.h"
 #include "RowCache.h"
+#include "SqlText.h"
 #include "WriteStatements.h"
 
 #include <QDate>
@@ -104,7 +104,7 @@ struct TDataSet::Impl {
     std::vector<std::unique_ptr<TField>> fields;
 
     // The open result.
-    TSqlShape shape;
+    SqlText::Shape shape;
     QSqlRecord record;
     bool paged = false;       // read in pages (else it was read whole at open)
     QString orderTerms;       // what makes the paging order total
@@ -269,7 +269,7 @@ void TDataSet::Impl::clearRows()
 void TDataSet::Impl::openResult()
 {
     clearRows();
-    shape = AnalyseSql(q.m_sql);
+    shape = SqlText::Analyse(q.m_sql);
     if (shape.text.isEmpty())
         throw TDbError(u"没有要打开的查询语句。"_s, u"数据集："_s + q.objectName());
     QSqlQuery probe = run(u"SELECT * FROM (\n"_s + shape.text + u"\n) vm_t LIMIT "_s
@@ -1233,7 +1233,7 @@ QString TDataSet::UpdateTable() const
 {
     if (!m_updateTable.isEmpty())
         return m_updateTable;
-    const TSqlShape shape = AnalyseSql(m_sql);
+    const SqlText::Shape shape = SqlText::Analyse(m_sql);
     if (shape.aggregated || shape.source.isEmpty())
         return {};
     if (const Schema::View *v = Schema::FindView(shape.source))

@@ -3,7 +3,7 @@
 // the statements a write sends, and the client-side filter.
 
 #include "data/ClientFilter.h"
-#include "data/DataSetSql.h"
+#include "data/SqlText.h"
 #include "data/DbError.h"
 #include "data/FieldValue.h"
 #include "data/RowCache.h"
@@ -57,7 +57,7 @@ TEST(DataSetSql, ShapeOfTheStatement)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.sql.toStdString());
-        const TSqlShape shape = AnalyseSql(c.sql);
+        const SqlText::Shape shape = SqlText::Analyse(c.sql);
         EXPECT_EQ(shape.withoutOrder(), c.withoutOrder);
         EXPECT_EQ(shape.limited, c.limited);
         EXPECT_EQ(shape.aggregated, c.aggregated);
