@@ -4,7 +4,13 @@
 #include "data/FieldRange.h"
 #include "data/Guard.h"
 
+#include <QFile>
 #include <QFocusEvent>
+#include <QKeyEvent>
+#include <QSqlQuery>
+
+#include "data/DbError.h"
+#include "data/DurEzeConn.h"
 
 using namespace Qt::StringLiterals;
 
@@ -228,4 +234,195 @@ void TDBCheckBox::showValue(const TField *field)
 bool TDBCheckBox::differs(const TField *field) const
 {
     return field->IsNull() ? isChecked() : field->AsBoolean() != isChecked();
+}
+
+// --- TDBDateEdit --------------------------------------------------------------------------
+
+namespace {
+
+// The date that stands for "no date": shown as an empty box.
+const QDate kBlankDate(1900, 1, 1);
+
+} // namespace
+
+TDBDateEdit::TDBDateEdit(TDataSet *dataSet, const QString &dataField, QWidget *parent)
+    : QDateEdit(parent)
+{
+    setCalendarPopup(true);
+    setDisplayFormat(u"yyyy-MM-dd"_s);
+    setMinimumDate(kBlankDate);
+    setSpecialValueText(u" "_s);
+    bind(this, dataSet, dataField);
+    connect(this, &QDateEdit::editingFinished, this, [this] { Leave(); });
+    Refresh();
+}
+
+void TDBDateEdit::ClearDate()
+{
+    setDate(kBlankDate);
+}
+
+QVariant TDBDateEdit::controlValue() const
+{
+    return date() == kBlankDate ? QVariant() : QVariant(date());
+}
+
+void TDBDateEdit::showValue(const TField *field)
+{
+    const QDate d = field && !field->IsNull() ? field->AsDate() : QDate();
+    setDate(d.isValid() ? d : kBlankDate);
+}
+
+bool TDBDateEdit::differs(const TField *field) const
+{
+    const QVariant value = controlValue();
+    if (field->IsNull() || !value.isValid())
+        return field->IsNull() != !value.isValid();
+    return field->AsDate() != value.toDate();
+}
+
+void TDBDateEdit::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Delete || event->key() == Qt::Key_Backspace) {
+        if (lineEdit()->hasSelectedText() && lineEdit()->selectedText() == lineEdit()->text()) {
+            ClearDate();
+            return;
+        }
+    }
+    QDateEdit::keyPressEvent(event);
+}
+
+void TDBDateEdit::focusOutEvent(QFocusEvent *event)
+{
+    QDateEdit::focusOutEvent(event);
+    if (event->reason() != Qt::ActiveWindowFocusReason && event->reason() != Qt::PopupFocusReason)
+        Leave();
+}
+
+// --- TDBLookupCombo -----------------------------------------------------------------------
+
+TDBLookupCombo::TDBLookupCombo(TDataSet *dataSet, const QString &dataField, QWidget *parent)
+    : QComboBox(parent)
+{
+    bind(this, dataSet, dataField);
+    connect(this, &QComboBox::activated, this, [this] { Leave(); });
+    Refresh();
+}
+
+void TDBLookupCombo::SetItems(const QList<QPair<QVariant, QString>> &items, bool allowEmpty)
+{
+    m_loading = true;
+    clear();
+    if (allowEmpty)
+        addItem(QString(), QVariant());
+    for (const auto &[key, name] : items)
+        addItem(name, key);
+    m_loading = false;
+    Refresh();
+}
+
+void TDBLookupCombo::LoadItems(const QString &sql, bool allowEmpty)
+{
+    TDataSet *ds = DataSet();
+    if (!ds)
+        return;
+    QList<QPair<QVariant, QString>> items;
+    QSqlQuery q = ds->Connection().Select(sql);
+    while (q.next())
+        items.append({q.value(0), q.value(1).toString()});
+    SetItems(items, allowEmpty);
+}
+
+void TDBLookupCombo::showValue(const TField *field)
+{
+    if (!field || field->IsNull()) {
+        setCurrentIndex(findData(QVariant()) >= 0 && count() > 0 && !itemData(0).isValid() ? 0 : -1);
+        return;
+    }
+    // Keys compare as text: the database may hand back 3 as a long long.
+    for (int i = 0; i < count(); ++i) {
+        if (itemData(i).isValid() && itemData(i).toString() == field->AsString()) {
+            setCurrentIndex(i);
+            return;
+        }
+    }
+    setCurrentIndex(-1);
+}
+
+bool TDBLookupCombo::differs(const TField *field) const
+{
+    if (currentIndex() < 0)
+        return false;  // nothing chosen: the field keeps its value
+    const QVariant key = currentData();
+    if (!key.isValid())
+        return !field->IsNull();
+    return field->IsNull() || key.toString() != field->AsString();
+}
+
+// --- TDBImage -----------------------------------------------------------------------------
+
+TDBImage::TDBImage(TDataSet *dataSet, const QString &dataField, QWidget *parent) : QLabel(parent)
+{
+    setAlignment(Qt::AlignCenter);
+    setFrameShape(QFrame::StyledPanel);
+    setMinimumSize(120, 150);
+    bind(this, dataSet, dataField);
+    Refresh();
+}
+
+void TDBImage::LoadFromFile(const QString &fileName)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        throw TDbError(u"无法读取图片文件：%1"_s.arg(fileName), file.errorString());
+    const QByteArray bytes = file.readAll();
+    QPixmap probe;
+    if (!probe.loadFromData(bytes))
+        throw TDbError(u"不是可以显示的图片文件：%1"_s.arg(fileName));
+    SetPicture(bytes);
+}
+
+void TDBImage::SetPicture(const QByteArray &bytes)
+{
+    m_bytes = bytes;
+    m_pixmap = QPixmap();
+    if (!bytes.isEmpty())
+        m_pixmap.loadFromData(bytes);
+    showPixmap();
+    UpdateRecord();
+}
+
+void TDBImage::ClearPicture()
+{
+    SetPicture({});
+}
+
+void TDBImage::showValue(const TField *field)
+{
+    m_bytes = field && !field->IsNull() ? field->Value().toByteArray() : QByteArray();
+    m_pixmap = QPixmap();
+    if (!m_bytes.isEmpty())
+        m_pixmap.loadFromData(m_bytes);
+    showPixmap();
+}
+
+bool TDBImage::differs(const TField *field) const
+{
+    const QByteArray stored = field->IsNull() ? QByteArray() : field->Value().toByteArray();
+    return stored != m_bytes;
+}
+
+void TDBImage::resizeEvent(QResizeEvent *event)
+{
+    QLabel::resizeEvent(event);
+    showPixmap();
+}
+
+void TDBImage::showPixmap()
+{
+    if (m_pixmap.isNull()) {
+        setPixmap(QPixmap());
+        return;
+    }
+    setPixmap(m_pixmap.scaled(contentsRect().size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
 }

@@ -1,7 +1,8 @@
 #pragma once
 
 // The data-aware controls of the editor dialogs: an edit box, a number box,
-// an editable choice list, a multi-line text box and a check box, each bound to one
+// a date box, an editable choice list, a list that stores a key and shows a
+// name, a multi-line text box, a check box and a picture, each bound to one
 // field of a dataset. They show the field of the dataset's current row (or
 // of the row being edited) and hand what the user typed back to the field
 // when the user leaves them, or when the editor saves (UpdateRecord), so a
@@ -11,6 +12,8 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateEdit>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -144,4 +147,70 @@ protected:
     QVariant controlValue() const override { return isChecked(); }
     void showValue(const TField *field) override;
     bool differs(const TField *field) const override;
+};
+
+// A date with a calendar to pick from; the blank date (shown empty, also
+// after Delete) is NULL.
+class TDBDateEdit : public QDateEdit, public TDBControl
+{
+    Q_OBJECT
+public:
+    TDBDateEdit(TDataSet *dataSet, const QString &dataField, QWidget *parent = nullptr);
+
+    // Empties the box: the field becomes NULL when the user leaves it.
+    void ClearDate();
+
+protected:
+    QVariant controlValue() const override;
+    void showValue(const TField *field) override;
+    bool differs(const TField *field) const override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
+};
+
+// A fixed list of names whose chosen entry stores its key in the field (a
+// reader's category by ReaderCateID). A key not in the list shows nothing.
+class TDBLookupCombo : public QComboBox, public TDBControl
+{
+    Q_OBJECT
+public:
+    TDBLookupCombo(TDataSet *dataSet, const QString &dataField, QWidget *parent = nullptr);
+
+    // The entries as (key, name) pairs; with `allowEmpty` a first empty
+    // entry stores NULL. Keeps the field's value shown.
+    void SetItems(const QList<QPair<QVariant, QString>> &items, bool allowEmpty = false);
+    // The entries from a statement whose first two columns are key and name.
+    void LoadItems(const QString &sql, bool allowEmpty = false);
+
+protected:
+    QVariant controlValue() const override { return currentData(); }
+    void showValue(const TField *field) override;
+    bool differs(const TField *field) const override;
+};
+
+// A picture kept in a binary field, shown scaled to the box. Loading or
+// clearing it writes the field at once.
+class TDBImage : public QLabel, public TDBControl
+{
+    Q_OBJECT
+public:
+    TDBImage(TDataSet *dataSet, const QString &dataField, QWidget *parent = nullptr);
+
+    // Loads a picture file; a file that is no picture throws TDbError.
+    void LoadFromFile(const QString &fileName);
+    void SetPicture(const QByteArray &bytes);
+    void ClearPicture();
+    QByteArray Picture() const { return m_bytes; }
+    bool HasPicture() const { return !m_pixmap.isNull(); }
+
+protected:
+    QVariant controlValue() const override { return m_bytes.isEmpty() ? QVariant() : QVariant(m_bytes); }
+    void showValue(const TField *field) override;
+    bool differs(const TField *field) const override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void showPixmap();
+    QByteArray m_bytes;
+    QPixmap m_pixmap;
 };
