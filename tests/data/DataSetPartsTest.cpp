@@ -19,7 +19,7 @@ using Schema::ColumnType;
 
 namespace {
 
-TEST(DataSetSql, ShapeOfTheStatement)
+TEST(SqlTextShape, WhatTheDataSetReadsOfItsStatement)
 {
     struct Case {
         QString sql;
@@ -30,7 +30,7 @@ TEST(DataSetSql, ShapeOfTheStatement)
     };
     const QList<Case> cases = {
         {u"SELECT * FROM Books_view WHERE \r/*Filter*/ 1=1 ORDER BY BookName;"_s,
-         u"SELECT * FROM Books_view WHERE \r/*Filter*/ 1=1 "_s, false, false, u"Books_view"_s},
+         u"SELECT * FROM Books_view WHERE \r/*Filter*/ 1=1"_s, false, false, u"Books_view"_s},
         {u"SELECT * FROM Books_tab"_s, u"SELECT * FROM Books_tab"_s, false, false, u"Books_tab"_s},
         // Words in brackets, quotes and comments do not count.
         {u"SELECT * FROM Books_tab WHERE BookName = 'x ORDER BY y' -- ORDER BY z"_s,
