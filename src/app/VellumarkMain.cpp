@@ -4,9 +4,10 @@
 #include "data/DMPas.h"
 #include "data/Messages.h"
 #include "forms/AppSetup.h"
+#include "forms/SplashFrm.h"
 #include "shell/MainFrm.h"
 #include "shell/ShellPictures.h"
-#include "forms/SplashFrm.h"
+#include "shell/StaffSeams.h"
 
 #include <QApplication>
 #include <QScreen>
@@ -15,6 +16,7 @@ int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     SetUpApplication(app);
+    InstallStaffSeams();
     QApplication::setWindowIcon(ApplicationIcon());
 
     auto *splash = new TSplashForm;

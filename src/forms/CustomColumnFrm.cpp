@@ -1,7 +1,6 @@
 #include "CustomColumnFrm.h"
 
 #include "DataGrid.h"
-
 #include "ModalSeam.h"
 
 #include <QHBoxLayout>

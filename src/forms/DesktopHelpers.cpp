@@ -1,9 +1,11 @@
 #include "DesktopHelpers.h"
 
 #include "HelpFrm.h"
+
 #include "data/AppPaths.h"
 #include "data/Messages.h"
 
+#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QFileInfo>
 #include <QProcess>
@@ -26,6 +28,12 @@ QStringList standIns(const QString &file)
         return {u"gnome-text-editor"_s, u"gedit"_s, u"kate"_s, u"kwrite"_s, u"mousepad"_s,
                 u"pluma"_s, u"xed"_s, u"leafpad"_s, u"featherpad"_s};
     return {};
+}
+
+std::function<void()> &aboutBox()
+{
+    static std::function<void()> show;
+    return show;
 }
 
 } // namespace
@@ -75,4 +83,19 @@ void SetAppWindowStyle(QWidget *window)
     // A top-level window without a parent gets its own taskbar entry.
     if (window)
         window->setWindowFlag(Qt::Window, true);
+}
+
+void ShowAbout()
+{
+    if (aboutBox()) {
+        aboutBox()();
+        return;
+    }
+    ShowInfo(GetApplicationTitle() + u"\n软件版本："_s
+             + GetVersionText(QCoreApplication::applicationFilePath()));
+}
+
+std::function<void()> SetAboutBox(std::function<void()> show)
+{
+    return std::exchange(aboutBox(), std::move(show));
 }

@@ -1,9 +1,10 @@
 #pragma once
 
 // Small wrappers around the desktop: starting programs and documents, the
-// library software's web site, the help window.
+// library software's web site, the help window, the program's about box.
 
 #include <QString>
+#include <functional>
 
 class QWidget;
 
@@ -19,3 +20,9 @@ void ShowHelpTopic(const QString &keyword = {});
 void SetAppWindowStyle(QWidget *window);
 // The folder of the help topics.
 QString HelpTopicFolder();
+
+// Shows the program's about box: the one the program installed with
+// SetAboutBox, else an information box with its title and version.
+void ShowAbout();
+// Installs the program's about box; returns the previous one.
+std::function<void()> SetAboutBox(std::function<void()> show);

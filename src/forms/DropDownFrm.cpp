@@ -3,10 +3,10 @@
 #include "DataGrid.h"
 #include "DropDownPlacement.h"
 #include "GridTitleHeader.h"
+#include "ModalSeam.h"
 
 #include "data/DataSet.h"
 #include "data/DbHelpers.h"
-#include "ModalSeam.h"
 
 #include <QGuiApplication>
 #include <QKeyEvent>

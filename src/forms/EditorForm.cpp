@@ -1,11 +1,11 @@
 #include "EditorForm.h"
 
+#include "Actions.h"
 #include "DBControls.h"
+#include "DesktopHelpers.h"
+#include "FunctionWindow.h"
 
 #include "data/DataSet.h"
-#include "Actions.h"
-#include "FunctionWindow.h"
-#include "DesktopHelpers.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -13,11 +13,11 @@
 // With "保存后新增(&A)" ticked the dialog stays open on a fresh row.
 //
 // RunEditor is the list windows' side: it puts the dataset into insert or
-// edit state, opens the editor like any function window with code -1
-// (logged, no rights applied), and afterwards cancels whatever was not
-// saved, so closing an editor without saving leaves no trace.
+// edit state, opens the editor like any function window with code -1 (the
+// staff program logs it; no rights apply), and afterwards cancels whatever
+// was not saved, so closing an editor without saving leaves no trace.
 
-#include "shell/FunctionRegistry.h"
+#include "WindowFactory.h"
 
 #include <QDialog>
 #include <functional>

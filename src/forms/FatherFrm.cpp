@@ -1,7 +1,10 @@
 #include "FatherFrm.h"
 
+#include "Actions.h"
 #include "CustomColumnFrm.h"
 #include "DataGrid.h"
+#include "DesktopHelpers.h"
+#include "FunctionWindow.h"
 #include "GridFindFrm.h"
 #include "GridOutputFrm.h"
 #include "ImageList.h"
@@ -10,10 +13,6 @@
 
 #include "data/DataSet.h"
 #include "data/Guard.h"
-#include "shell/AboutFrm.h"
-#include "Actions.h"
-#include "FunctionWindow.h"
-#include "DesktopHelpers.h"
 
 #include <QAction>
 #include <QCoreApplication>

@@ -58,8 +58,8 @@
 // for a toolbar button with a menu, AddBand for a panel beside the toolbar,
 // FormClose() for work when the window closes. Walk a multi-row selection
 // with Grid->SelectedBookmarks() and DataSet()->GotoBookmark(). Register the
-// window with its function code in shell/FunctionWindows.cpp;
-// OpenFunctionWindow applies the rights.
+// staff window with its function code in shell/FunctionWindows.cpp; the
+// staff program's OpenFunctionWindow applies the rights.
 
 #include <QDialog>
 #include <QKeySequence>
@@ -80,8 +80,8 @@ class TDataGrid;
 class TDataSet;
 class TGridFindForm;
 
-// The right an action needs, kept in its "rightTag" property (the main
-// window's OpenFunctionWindow hides the actions whose right the user lacks).
+// The right an action needs, kept in its "rightTag" property (the staff
+// program's OpenFunctionWindow hides the actions whose right the user lacks).
 enum TRightTag { rtAlways = 0, rtOperate = 1, rtPrint = 2 };
 
 // How TFatherForm::AddMainGrid sets up a window's main grid.

@@ -2,8 +2,6 @@
 
 #include "HelpFrm.h"
 #include "ModalSeam.h"
-#include "shell/Rights.h"
-#include "data/UserLog.h"
 
 #include <QAction>
 #include <QApplication>
@@ -11,9 +9,13 @@
 #include <QWidget>
 #include <memory>
 
-using namespace Qt::StringLiterals;
-
 namespace {
+
+TFunctionWindowOpener &opener()
+{
+    static TFunctionWindowOpener o;
+    return o;
+}
 
 // Shown over the window that opened it, yet alive only while it is shown.
 // The help window opens nothing: it follows the modal windows instead.
@@ -32,27 +34,27 @@ void placeOverActiveWindow(QWidget *window)
 
 } // namespace
 
+TFunctionWindowOpener SetFunctionWindowOpener(TFunctionWindowOpener o)
+{
+    return std::exchange(opener(), std::move(o));
+}
+
 int OpenFunctionWindow(const TWindowFactory &factory, int code)
 {
+    if (opener())
+        return opener()(factory, code);
     if (!factory)
         return QDialog::Rejected;
     std::unique_ptr<QWidget> window(factory());
     if (!window)
         return QDialog::Rejected;
+    return ShowFunctionWindow(*window);
+}
 
-    const TFunctionRights rights = FindFunctionRights(code);
-    if (!rights.isOpen)
-        return QDialog::Rejected;
-    if (!rights.isOperate)
-        HideTaggedActions(window.get(), OperateRightTag);
-    if (!rights.isPrint)
-        HideTaggedActions(window.get(), PrintRightTag);
-
-    placeOverActiveWindow(window.get());
-    WriteUserLog(window->windowTitle(), u"打开"_s);
-    const int result = ExecModalWindow(*window);
-    WriteUserLog(window->windowTitle(), u"关闭"_s);
-    return result;
+int ShowFunctionWindow(QWidget &window)
+{
+    placeOverActiveWindow(&window);
+    return ExecModalWindow(window);
 }
 
 void HideTaggedActions(QWidget *window, int tag)

@@ -1,15 +1,18 @@
 #pragma once
 
-// Opening a function or edit window: the one way the program does it. The
-// window is created afresh, loses the actions the user has no right to,
-// is logged, shown modally over the window that opened it, logged again
-// and freed.
+// Opening a function or edit window: the one way every window of the
+// framework is opened. The window is created afresh, shown modally over the
+// window that opened it and freed. What a program adds around that (the
+// staff program checks the user's rights for the function code, hides the
+// actions they do not allow and logs the opening and closing) it installs
+// with SetFunctionWindowOpener at start-up; a program that installs nothing
+// opens its windows plainly, every action granted.
 //
 // Right tags: an action that changes data carries
 // `action->setProperty("rightTag", OperateRightTag)`, one that prints or
 // exports `PrintRightTag`; actions without the property are always there.
 
-#include "shell/FunctionRegistry.h"
+#include "WindowFactory.h"
 
 class QAction;
 class QWidget;
@@ -21,10 +24,16 @@ constexpr const char *RightTagProperty = "rightTag";
 // enables its actions from the selection leaves it hidden and disabled.
 constexpr const char *RightHiddenProperty = "rightHidden";
 
-// Creates the window, checks the rights row of `code` in AccQuery (-1 and
-// codes without a row keep every action), logs "打开", shows it modally,
-// logs "关闭" with its caption at that moment and frees it. Returns the
-// window's result; QDialog::Rejected when the user may not open it.
+// Opens the window of `code` (-1 for an editor or any window without a
+// function of its own) and returns its result; QDialog::Rejected when no
+// window was made or the program refused to open it.
+using TFunctionWindowOpener = std::function<int(const TWindowFactory &factory, int code)>;
+
+// Installs the program's opener; returns the previous one. Empty = plain.
+TFunctionWindowOpener SetFunctionWindowOpener(TFunctionWindowOpener opener);
+
+// Opens the window through the installed opener, or plainly: created,
+// shown by ShowFunctionWindow, freed.
 int OpenFunctionWindow(const TWindowFactory &factory, int code);
 
 template <class T>
@@ -32,6 +41,11 @@ int OpenFunctionWindow(int code)
 {
     return OpenFunctionWindow(MakeWindowFactory<T>(), code);
 }
+
+// Shows a new window modally over the window that opened it (the help
+// window opens nothing: the one beneath it does) and returns its result.
+// Every opener shows its windows this way.
+int ShowFunctionWindow(QWidget &window);
 
 // Hides and disables every action the window owns whose right tag is `tag`.
 void HideTaggedActions(QWidget *window, int tag);

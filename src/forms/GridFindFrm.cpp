@@ -1,9 +1,9 @@
 #include "GridFindFrm.h"
 
+#include "Actions.h"
 #include "DataGrid.h"
 
 #include "data/Messages.h"
-#include "Actions.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>

@@ -1,17 +1,17 @@
 #include "GridOutputFrm.h"
 
+#include "Actions.h"
 #include "DataGrid.h"
 #include "DataGridSource.h"
+#include "DesktopHelpers.h"
 #include "GridPrinter.h"
+#include "ModalSeam.h"
 #include "PdfGridExporter.h"
 
 #include "data/AppPaths.h"
 #include "data/CurrentUser.h"
 #include "data/DbHelpers.h"
 #include "data/Messages.h"
-#include "Actions.h"
-#include "ModalSeam.h"
-#include "DesktopHelpers.h"
 
 #include <QApplication>
 #include <QButtonGroup>

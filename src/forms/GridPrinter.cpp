@@ -3,7 +3,6 @@
 #include "DataGrid.h"
 #include "DataGridSource.h"
 #include "GridOutputSource.h"
-
 #include "ModalSeam.h"
 
 #include <QAbstractTextDocumentLayout>

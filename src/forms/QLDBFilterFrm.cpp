@@ -1,10 +1,10 @@
 #include "QLDBFilterFrm.h"
 
+#include "Actions.h"
 #include "GridSql.h"
 
 #include "data/DataSet.h"
 #include "data/Messages.h"
-#include "Actions.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -1,11 +1,11 @@
 #include "QLDBFlt.h"
 
+#include "ModalSeam.h"
 #include "QLDBFilterFrm.h"
 
-#include "data/DMPas.h"
 #include "data/DataSet.h"
 #include "data/DbError.h"
-#include "ModalSeam.h"
+#include "data/DMPas.h"
 
 #include <stdexcept>
 

@@ -1,10 +1,11 @@
 #include "AboutFrm.h"
 
-#include "forms/ModalSeam.h"
-#include "forms/DesktopHelpers.h"
 #include "ShellPictures.h"
+
 #include "data/AppPaths.h"
 #include "data/ParManager.h"
+#include "forms/DesktopHelpers.h"
+#include "forms/ModalSeam.h"
 
 #include <QApplication>
 #include <QFrame>
@@ -130,7 +131,7 @@ void TAboutForm::keyPressEvent(QKeyEvent *event)
     QDialog::keyPressEvent(event);
 }
 
-void ShowAbout()
+void ShowAboutForm()
 {
     TAboutForm form(QApplication::activeWindow());
     ExecModal(form);

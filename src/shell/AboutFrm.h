@@ -28,5 +28,6 @@ private:
     void setUrlHot(bool hot);
 };
 
-// Shows the about box modally.
-void ShowAbout();
+// Shows the about box modally: the staff program's "关于", in the main
+// window and (through ShowAbout) in every list window.
+void ShowAboutForm();

@@ -1,8 +1,9 @@
 #include "ExitFrm.h"
 
-#include "forms/ModalSeam.h"
 #include "PowerControl.h"
 #include "ShellPictures.h"
+
+#include "forms/ModalSeam.h"
 
 #include <QApplication>
 #include <QHBoxLayout>

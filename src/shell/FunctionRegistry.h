@@ -5,14 +5,9 @@
 // window adds its one line to FunctionWindows.cpp; a code nobody
 // registered opens nothing, like a code that is no function at all.
 
+#include "forms/WindowFactory.h"
+
 #include <QString>
-#include <functional>
-
-class QWidget;
-
-// Creates a new function window (a QDialog, or another widget that is shown
-// modally); the caller owns it.
-using TWindowFactory = std::function<QWidget *()>;
 
 // Registers the window of a function code; returns the factory it
 // replaces (empty when none). Codes that are no function are refused.
@@ -27,10 +22,3 @@ TWindowFactory NamedWindowFactory(const QString &name);
 
 // True for the two-digit codes of the function table.
 bool IsFunctionCode(int code);
-
-// The usual factory: a new window of the class, without a parent.
-template <class T>
-TWindowFactory MakeWindowFactory()
-{
-    return [] { return static_cast<QWidget *>(new T); };
-}

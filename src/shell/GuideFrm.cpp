@@ -1,8 +1,9 @@
 #include "GuideFrm.h"
 
-#include "forms/ModalSeam.h"
-#include "forms/DesktopHelpers.h"
 #include "ShellPictures.h"
+
+#include "forms/DesktopHelpers.h"
+#include "forms/ModalSeam.h"
 
 #include <QApplication>
 #include <QGridLayout>

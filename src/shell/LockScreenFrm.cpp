@@ -1,9 +1,10 @@
 #include "LockScreenFrm.h"
 
-#include "forms/ModalSeam.h"
 #include "PwdInputFrm.h"
 #include "ShellPictures.h"
+
 #include "data/CurrentUser.h"
+#include "forms/ModalSeam.h"
 
 #include <QApplication>
 #include <QLabel>

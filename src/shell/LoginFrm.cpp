@@ -1,17 +1,18 @@
 #include "LoginFrm.h"
 
-#include "forms/Actions.h"
 #include "ExitRules.h"
 #include "LoginRules.h"
-#include "forms/ModalSeam.h"
-#include "forms/DesktopHelpers.h"
 #include "ShellPictures.h"
 #include "UserNameCombo.h"
+
 #include "data/AppPaths.h"
 #include "data/CurrentUser.h"
-#include "data/DMPas.h"
 #include "data/DataSet.h"
+#include "data/DMPas.h"
 #include "data/ParManager.h"
+#include "forms/Actions.h"
+#include "forms/DesktopHelpers.h"
+#include "forms/ModalSeam.h"
 
 #include <QFileInfo>
 #include <QFormLayout>

@@ -1,10 +1,9 @@
 #include "MainFrm.h"
 
 #include "AboutFrm.h"
-#include "forms/Actions.h"
 #include "ExitFrm.h"
 #include "ExitRules.h"
-#include "forms/FunctionWindow.h"
+#include "FunctionRegistry.h"
 #include "FunctionWindows.h"
 #include "GuideFrm.h"
 #include "HomePage.h"
@@ -13,8 +12,8 @@
 #include "LoginFrm.h"
 #include "ModPwdFrm.h"
 #include "Rights.h"
-#include "forms/DesktopHelpers.h"
 #include "ShellPictures.h"
+
 #include "data/AppPaths.h"
 #include "data/CurrentUser.h"
 #include "data/DMPas.h"
@@ -22,6 +21,9 @@
 #include "data/Messages.h"
 #include "data/ParManager.h"
 #include "data/UserLog.h"
+#include "forms/Actions.h"
+#include "forms/DesktopHelpers.h"
+#include "forms/FunctionWindow.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -129,7 +131,7 @@ void TMainForm::connectActions()
     OnTriggered(HelpBook, [] { ShowHelpTopic(HelpKeyword()); });
     OnTriggered(HelpGuide, [] { ShowGuide(); });
     OnTriggered(HelpUrl, [] { OpenWebSite(); });
-    OnTriggered(HelpAbout, [] { ShowAbout(); });
+    OnTriggered(HelpAbout, [] { ShowAboutForm(); });
     connect(WBPage, &QTextBrowser::anchorClicked, this,
             [this](const QUrl &url) { RunGuarded([&] { FollowLink(url); }); });
 }

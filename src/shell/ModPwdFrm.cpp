@@ -1,9 +1,10 @@
 #include "ModPwdFrm.h"
 
-#include "forms/Actions.h"
 #include "PasswordChange.h"
-#include "forms/DesktopHelpers.h"
+
 #include "data/CurrentUser.h"
+#include "forms/Actions.h"
+#include "forms/DesktopHelpers.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>

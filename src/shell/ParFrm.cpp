@@ -1,9 +1,10 @@
 #include "ParFrm.h"
 
-#include "forms/Actions.h"
 #include "ParEditing.h"
-#include "forms/DesktopHelpers.h"
+
 #include "data/Schema.h"
+#include "forms/Actions.h"
+#include "forms/DesktopHelpers.h"
 
 #include <QCheckBox>
 #include <QFormLayout>

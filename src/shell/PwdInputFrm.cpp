@@ -1,9 +1,10 @@
 #include "PwdInputFrm.h"
 
+#include "PasswordChange.h"
+
+#include "data/Messages.h"
 #include "forms/Actions.h"
 #include "forms/ModalSeam.h"
-#include "PasswordChange.h"
-#include "data/Messages.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,15 +1,15 @@
 #include "UserFrm.h"
 
-#include "forms/FunctionWindow.h"
 #include "UserAccFrm.h"
 #include "UserEditFrm.h"
 #include "UserRules.h"
 
-#include "data/DMPas.h"
 #include "data/DataSet.h"
+#include "data/DMPas.h"
 #include "data/Messages.h"
 #include "forms/DataGrid.h"
 #include "forms/EditorForm.h"
+#include "forms/FunctionWindow.h"
 
 #include <QAction>
 

@@ -9,6 +9,7 @@
 #include "data/DataDict.h"
 #include "forms/DBControls.h"
 #include "forms/DataGrid.h"
+#include "shell/FunctionRegistry.h"
 #include "shell/FunctionWindows.h"
 
 #include <QApplication>

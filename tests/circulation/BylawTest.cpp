@@ -8,6 +8,7 @@
 #include "circulation/BylawRules.h"
 #include "forms/DBControls.h"
 #include "forms/DataGrid.h"
+#include "shell/FunctionRegistry.h"
 #include "shell/FunctionWindows.h"
 
 #include <QApplication>

@@ -3,17 +3,18 @@
 
 #include "FormsFixture.h"
 
-#include "data/DbError.h"
-
+#include "data/AppPaths.h"
 #include "data/DataSet.h"
+#include "data/DbError.h"
 #include "data/DbHelpers.h"
 #include "forms/CustomColumnFrm.h"
 #include "forms/DataGrid.h"
+#include "forms/EditorForm.h"
 #include "forms/FatherFrm.h"
+#include "forms/FunctionWindow.h"
 #include "forms/GridOutputFrm.h"
 #include "forms/GridTitleHeader.h"
 #include "forms/QLDBFilterFrm.h"
-#include "forms/FunctionWindow.h"
 
 #include <gtest/gtest.h>
 
@@ -201,6 +202,55 @@ TEST_P(FatherFormTest, RightsHideTheirActionsAndTheGridRespectsThem)
     QTest::keyClick(grid, Qt::Key_Down);
     EXPECT_FALSE(form->PublishersMod->isEnabled());
     EXPECT_TRUE(form->ToolsCalc->isEnabled());
+}
+
+// A program that installs nothing of its own (the public catalogue) opens
+// its windows plainly: no rights are asked for and nothing is logged, and
+// "关于" names the program and its version. An opener the program installs
+// takes every opening, the editors' included.
+TEST_P(FatherFormTest, WithoutTheStaffProgramWindowsOpenPlainly)
+{
+    const auto logged = [this] {
+        return db->conn().SingleValue(u"SELECT COUNT(*) FROM UserLog_tab"_s).toInt();
+    };
+    const int before = logged();
+    QStringList opened;
+    {
+        TModalAnswer answer([&](QDialog &d) {
+            opened.append(d.objectName());
+            return int(QDialog::Accepted);
+        });
+        const TWindowFactory plain = [] {
+            auto *d = new QDialog;
+            d->setObjectName(u"PlainForm"_s);
+            return static_cast<QWidget *>(d);
+        };
+        EXPECT_EQ(OpenFunctionWindow(plain, 52), int(QDialog::Accepted));
+        EXPECT_EQ(OpenFunctionWindow(TWindowFactory(), 52), int(QDialog::Rejected));
+    }
+    EXPECT_EQ(opened, QStringList{u"PlainForm"_s});
+    EXPECT_EQ(logged(), before);
+
+    {
+        TMessageRecorder messages;
+        form->HelpAbout->trigger();
+        ASSERT_EQ(messages.shown.size(), 1);
+        EXPECT_EQ(messages.shown[0].kind, TMessageKind::Info);
+        EXPECT_TRUE(messages.shown[0].text.startsWith(GetApplicationTitle() + u"\n软件版本："_s))
+            << messages.shown[0].text.toStdString();
+    }
+
+    QList<int> codes;
+    const TFunctionWindowOpener previous =
+        SetFunctionWindowOpener([&](const TWindowFactory &factory, int code) {
+            codes.append(code);
+            return factory ? 7 : 0;
+        });
+    const int result = RunEditor<QDialog>(form->Grid->DataSet(), TEditMode::Edit);
+    SetFunctionWindowOpener(previous);
+    EXPECT_EQ(result, 7);
+    EXPECT_EQ(codes, QList<int>{-1});
+    EXPECT_EQ(form->Grid->DataSet()->State(), TDataSetState::Browse);
 }
 
 TEST_P(FatherFormTest, ActionsFollowTheRows)

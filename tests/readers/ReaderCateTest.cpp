@@ -8,6 +8,7 @@
 #include "readers/ReaderCateEditFrm.h"
 #include "readers/ReaderCateFrm.h"
 #include "readers/ReaderCateRules.h"
+#include "shell/FunctionRegistry.h"
 #include "shell/FunctionWindows.h"
 
 #include <QAction>

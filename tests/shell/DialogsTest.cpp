@@ -1,12 +1,11 @@
 // The small shared dialogs and helpers of the windows.
 
-#include "support/Answers.h"
-
 #include "data/AppPaths.h"
-#include "shell/InputDialogFrm.h"
 #include "forms/DesktopHelpers.h"
 #include "forms/HelpFrm.h"
 #include "forms/WindowFit.h"
+#include "shell/InputDialogFrm.h"
+#include "support/Answers.h"
 
 #include <gtest/gtest.h>
 

@@ -4,6 +4,7 @@
 #include "ShellFixture.h"
 
 #include "data/Schema.h"
+#include "shell/FunctionRegistry.h"
 #include "shell/FunctionWindows.h"
 #include "shell/HomePage.h"
 #include "shell/Rights.h"

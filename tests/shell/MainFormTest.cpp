@@ -4,10 +4,12 @@
 
 #include "ShellFixture.h"
 
-#include "shell/AboutFrm.h"
-#include "shell/ExitFrm.h"
+#include "forms/DesktopHelpers.h"
 #include "forms/FunctionWindow.h"
 #include "forms/HelpFrm.h"
+#include "shell/AboutFrm.h"
+#include "shell/ExitFrm.h"
+#include "shell/FunctionRegistry.h"
 #include "shell/HomePage.h"
 #include "shell/LockScreenFrm.h"
 #include "shell/LoginFrm.h"
@@ -17,7 +19,6 @@
 #include "shell/PowerControl.h"
 #include "shell/PwdInputFrm.h"
 #include "shell/Rights.h"
-#include "forms/DesktopHelpers.h"
 #include "shell/UserNameCombo.h"
 
 #include <QAction>

@@ -5,16 +5,16 @@
 #include "ShellFixture.h"
 
 #include "data/ParManager.h"
+#include "forms/DesktopHelpers.h"
+#include "forms/HelpFrm.h"
 #include "shell/AboutFrm.h"
 #include "shell/GuideFrm.h"
-#include "forms/HelpFrm.h"
 #include "shell/LockScreenFrm.h"
 #include "shell/LoginFrm.h"
 #include "shell/ModPwdFrm.h"
 #include "shell/ParFrm.h"
 #include "shell/Passwords.h"
 #include "shell/PwdInputFrm.h"
-#include "forms/DesktopHelpers.h"
 
 #include <QCheckBox>
 #include <QLabel>

@@ -5,8 +5,9 @@
 
 #include "data/UserLogRules.h"
 #include "forms/DataGrid.h"
-#include "forms/QLDBFilterFrm.h"
 #include "forms/FunctionWindow.h"
+#include "forms/QLDBFilterFrm.h"
+#include "shell/FunctionRegistry.h"
 #include "shell/FunctionWindows.h"
 #include "shell/UserLogFrm.h"
 
@@ -94,6 +95,19 @@ TEST_P(UserLogFormTest, ChangesNothingAndLogsItsOwnOpening)
     OpenFunctionWindow(MakeWindowFactory<TUserLogForm>(), 53);
     EXPECT_EQ(logEntries().filter(u"操作日志管理|"_s).size(), 2);
     EXPECT_EQ(UserLogTodaySQL(), UserLogBaseSQL() + u" AND LogDate='2026-12-11'"_s);
+}
+
+// "关于" in a list window is the staff program's own about box.
+TEST_P(UserLogFormTest, AboutIsTheStaffProgramsAboutBox)
+{
+    TUserLogForm form;
+    QStringList shown;
+    TModalAnswer answer([&](QDialog &d) {
+        shown.append(d.objectName());
+        return int(QDialog::Accepted);
+    });
+    form.HelpAbout->trigger();
+    EXPECT_EQ(shown, QStringList{u"AboutForm"_s});
 }
 
 INSTANTIATE_TEST_SUITE_P(BothKinds, UserLogFormTest, BothKinds, KindName);
