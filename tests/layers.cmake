@@ -1,7 +1,7 @@
 # Fails when a lower layer includes a higher one: the core (src/data) and the
 # list-window framework (src/forms, and its tests) must build without the
-# staff program's shell and subsystems, so the public catalogue can link
-# them alone. Run by CTest: cmake -DSOURCE_DIR=<tree> -P layers.cmake
+# staff program's shell and subsystems, so the public catalogue
+# (src/peruselle) can link them alone. Run by CTest: cmake -DSOURCE_DIR=<tree> -P layers.cmake
 set(staff shell catalogue readers circulation maintenance import catalogue_terminal peruselle app)
 
 # check(folder forbidden...): no file under the folder includes a header of
@@ -25,6 +25,9 @@ endfunction()
 check(src/data forms ${staff})
 check(src/forms ${staff})
 check(tests/forms ${staff})
+# The public catalogue shares the catalogue's book search; the linker keeps
+# it off the staff program's windows.
+check(src/peruselle shell readers circulation maintenance import app)
 
 if(found)
     message(FATAL_ERROR "A lower layer includes a higher one:${found}")

@@ -12,10 +12,12 @@
 #include <QApplication>
 #include <QScreen>
 
+using namespace Qt::StringLiterals;
+
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
-    SetUpApplication(app);
+    SetUpApplication(app, u"Vellumark"_s);
     InstallStaffSeams();
     QApplication::setWindowIcon(ApplicationIcon());
 

@@ -12,9 +12,9 @@
 
 using namespace Qt::StringLiterals;
 
-void SetUpApplication(QApplication &app)
+void SetUpApplication(QApplication &app, const QString &programName)
 {
-    QApplication::setApplicationName(u"Vellumark"_s);
+    QApplication::setApplicationName(programName);
     QApplication::setOrganizationName(u"Vellumark"_s);
     QApplication::setApplicationVersion(QStringLiteral(VELLUMARK_VERSION));
     QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));

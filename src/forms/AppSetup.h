@@ -4,6 +4,10 @@
 // window: Chinese standard dialogs, and the font names the windows use
 // mapped to installed Chinese faces.
 
+#include <QString>
+
 class QApplication;
 
-void SetUpApplication(QApplication &app);
+// `programName` is the program's name ("Vellumark", "Peruselle"): it names the
+// per-user data folder an installed program writes into.
+void SetUpApplication(QApplication &app, const QString &programName);
