@@ -393,10 +393,10 @@ void TFatherForm::refreshActions()
 }
 
 QAction *TFatherForm::AddFindAction(const QString &name, const QString &filterFields,
-                                    const QString &baseSql, const QString &joiner)
+                                    const QString &baseSql)
 {
-    return AddFunAction(name, u"查询(&F)"_s, 3, rtAlways, [this, filterFields, baseSql, joiner] {
-        RunQueryBuilder(filterFields, baseSql, joiner);
+    return AddFunAction(name, u"查询(&F)"_s, 3, rtAlways, [this, filterFields, baseSql] {
+        RunQueryBuilder(filterFields, baseSql);
     });
 }
 
@@ -417,8 +417,7 @@ TGridFindForm *TFatherForm::ShowGridFindDialog(TDataGrid *grid)
     return ::ShowGridFindDialog(grid);
 }
 
-bool TFatherForm::RunQueryBuilder(const QString &filterFields, const QString &baseSql,
-                                  const QString &joiner)
+bool TFatherForm::RunQueryBuilder(const QString &filterFields, const QString &baseSql)
 {
     TDataGrid *grid = FindFirstGrid();
     if (!grid || !grid->DataSet())
@@ -429,9 +428,11 @@ bool TFatherForm::RunQueryBuilder(const QString &filterFields, const QString &ba
     builder->SetFilterFields(filterFields);
     if (!builder->Execute(this))
         return false;
-    // In brackets: a condition joined by OR must not reach past the filter
-    // row's own condition on the same line.
-    grid->OpenSql(baseSql + joiner + u'(' + builder->BuildFilter() + u')');
+    // A find searches the whole list: a narrower opening (today's log
+    // entries) gives way to the base SQL first.
+    if (grid->BaseSql() != baseSql)
+        grid->OpenSql(baseSql);
+    grid->SetCondition(u"find"_s, builder->BuildFilter());
     return true;
 }
 

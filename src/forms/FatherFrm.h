@@ -178,17 +178,16 @@ public:
 
     // The find of every list window: the data module's query builder on the
     // main grid's dataset with these fields (names separated by ";"); on OK
-    // the grid reopens on baseSql + joiner + "(condition)". False on cancel.
-    // (The user list, without a WHERE of its own, joins with " WHERE ".)
-    bool RunQueryBuilder(const QString &filterFields, const QString &baseSql,
-                         const QString &joiner = QStringLiteral(" AND "));
+    // the grid shows baseSql (which carries the marker line) under the
+    // condition built, as its named condition "find", beside the filter
+    // row's. The next find replaces it. False on cancel.
+    bool RunQueryBuilder(const QString &filterFields, const QString &baseSql);
 
     // The usual actions of a list window, each in ActionFun and on the
     // toolbar: "查询(&F)" (image 3) runs RunQueryBuilder; "自定义列"
     // (image 5) the column chooser on the main grid; "查找文本..." (Ctrl+F,
     // image 4) the grid's find-text dialog. All need no right.
-    QAction *AddFindAction(const QString &name, const QString &filterFields, const QString &baseSql,
-                           const QString &joiner = QStringLiteral(" AND "));
+    QAction *AddFindAction(const QString &name, const QString &filterFields, const QString &baseSql);
     QAction *AddCustomColumnAction(const QString &name);
     QAction *AddFindTextAction(const QString &name, TToolPlace place = tpNone);
 

@@ -32,7 +32,7 @@ TUserForm::TUserForm(QWidget *parent)
     });
     UserAccredit = AddFunAction(u"UserAccredit"_s, u"授权(&E)"_s, 12, rtOperate,
                                 [this] { UserAccreditExecute(); });
-    UserFind = AddFindAction(u"UserFind"_s, UserFindFields(), UsersBaseSQL(), u" WHERE "_s);
+    UserFind = AddFindAction(u"UserFind"_s, UserFindFields(), UsersBaseSQL());
     UserCustomColumn = AddCustomColumnAction(u"UserCustomColumn"_s);
     UserGrid->SetModifyAction(UserMod);
     UserGrid->OpenSql(UsersBaseSQL());

@@ -29,7 +29,7 @@ void keepListedUser(TDataSet *users, int userID)
 
 QString UsersBaseSQL()
 {
-    return u"SELECT * FROM Users_tab"_s;
+    return u"SELECT * FROM Users_tab"_s + DM1->BaseWhereClause();
 }
 
 QString UserFindFields()

@@ -12,9 +12,10 @@
 
 #include <functional>
 
+// The user list, with the marker line that the filter row and the find
+// add their conditions to.
 QString UsersBaseSQL();
-// The fields the query builder offers; a search reopens on
-// UsersBaseSQL() + " WHERE " + its condition.
+// The fields the query builder offers.
 QString UserFindFields();
 
 // Deletes the current user of UserQuery with its rights rows, in one

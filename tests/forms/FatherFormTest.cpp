@@ -328,6 +328,12 @@ TEST_P(FatherFormTest, FindRunsTheQueryBuilderOnTheWindowsQuery)
     EXPECT_EQ(form->Grid->DataSet()->SQL(),
               DM1->PublishersBaseSQL + u" AND ("_s + likeSql(u"PublisherPlace"_s, u"%北京%"_s) + u')');
     EXPECT_EQ(form->StatusText(), u"共有记录：2 条"_s);
+    // The find is the grid's named condition over the window's base SQL, so
+    // reopening the list (as after a deletion) keeps it.
+    EXPECT_EQ(form->Grid->BaseSql(), DM1->PublishersBaseSQL);
+    EXPECT_EQ(form->Grid->Condition(u"find"_s), likeSql(u"PublisherPlace"_s, u"%北京%"_s));
+    form->Grid->OpenSql(form->Grid->BaseSql());
+    EXPECT_EQ(form->StatusText(), u"共有记录：2 条"_s);
 }
 
 // A find joined by OR stays within the filter row's condition.

@@ -157,7 +157,7 @@ TEST_P(SampleListWindowTest, SortFilterFindPickAndSum)
     EXPECT_EQ(footer(u"TotalCount"_s), u"15"_s);
 
     // Picking rows: Ctrl+click, and dragging over the row headers.
-    grid()->OpenSql(DM1->BooksBaseSQL);
+    grid()->SetCondition(u"find"_s, QString());
     clickRow(1, Qt::NoModifier);
     clickRow(4, Qt::ControlModifier);
     EXPECT_EQ(grid()->SelectedRows(), (QList<int>{1, 4}));
