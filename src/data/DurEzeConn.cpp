@@ -22,6 +22,16 @@ QString driverText(const QSqlError &e)
     return text;
 }
 
+// The message a trigger raised, without the server's decoration
+// ("ERROR:  ...", the lines of context after it).
+QString refusal(const QSqlError &e)
+{
+    QString text = e.databaseText().trimmed();
+    if (text.startsWith(u"ERROR:"_s))
+        text = text.mid(6);
+    return text.section(u'\n', 0, 0).trimmed();
+}
+
 // The unique index whose name the error text carries: PostgreSQL names the
 // index ("... unique constraint \"readercate_name_ux\"", folded to lower
 // case), SQLite names it for an expression index ("index 'Users_UserCode_ux'")
@@ -109,6 +119,10 @@ TDbError DbErrorFor(const QSqlError &e, const QString &detail)
             return TDbError(u"您输入的%1已存在。"_s.arg(indexLabel(*ix)), full, TDbErrorKind::Duplicate);
         return TDbError(u"您输入的内容已存在。"_s, full, TDbErrorKind::Duplicate);
     }
+    // A trigger's refusal (SQLite's RAISE(ABORT) is SQLITE_CONSTRAINT_TRIGGER;
+    // PostgreSQL's RAISE EXCEPTION is P0001) carries the program's own words.
+    if (code == u"P0001"_s || code == u"1811"_s)
+        return TDbError(refusal(e), full, TDbErrorKind::Refused);
     return TDbError(u"数据库操作失败：%1"_s.arg(text), detail);
 }
 
