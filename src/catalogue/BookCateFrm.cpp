@@ -49,7 +49,7 @@ TBookCateForm::TBookCateForm(QWidget *parent)
     createActions();
     BookCateGrid->OpenSql(DM1->BookCateBaseSQL);
     RootNode = new QTreeWidgetItem(BookCateTree, {u"书刊类别"_s});
-    RootNode->setIcon(0, ImgList16(8));
+    RootNode->setIcon(0, categoryIcon());
     RootNode->setData(0, IdRole, 0);
     BookCateTree->setCurrentItem(RootNode);  // loads the top level, empties the grid
     RootNode->setExpanded(true);             // loads the level below it
@@ -64,6 +64,7 @@ void TBookCateForm::buildBody()
     BookCateTree->setSelectionMode(QAbstractItemView::SingleSelection);
     BookCateTree->setEditTriggers(QAbstractItemView::NoEditTriggers);
     BookCateTree->setFont(QFont(u"宋体"_s, 9));
+    BookCateTree->setMinimumWidth(300);  // "A 马克思主义、列宁主义、…" whole
     // The selection stays visible when the tree loses the focus.
     QPalette palette = BookCateTree->palette();
     palette.setColor(QPalette::Inactive, QPalette::Highlight,
@@ -75,7 +76,7 @@ void TBookCateForm::buildBody()
     BookCateGrid = AddMainGrid(DM1->BookCateQuery, u"BookCateGrid"_s,
                                {.container = split, .fitColumns = true});
     split->setStretchFactor(1, 1);
-    split->setSizes({240, 420});
+    split->setSizes({300, 420});
 
     connect(BookCateTree, &QTreeWidget::itemSelectionChanged, this,
             [this] { RunGuarded([this] { nodeSelected(); }); });
