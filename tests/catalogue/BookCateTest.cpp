@@ -99,6 +99,20 @@ TEST_P(CatalogueTest, TreeOpensOnTheRootOneLevelAheadInCodeOrder)
     EXPECT_TRUE(form->BookCateMod->isEnabled());
     EXPECT_EQ(form->FindCategoryNode(a21)->text(0), u"A21 选集"_s);
     EXPECT_EQ(form->FindCategoryNode(-5), nullptr);
+
+    // The toolbar's letters answer Alt from the tree, as a menu's would.
+    form->show();
+    QApplication::setActiveWindow(form);
+    form->BookCateTree->setFocus();
+    QStringList opened;
+    TModalAnswer answer([&](QDialog &d) {
+        opened.append(d.windowTitle());
+        return int(QDialog::Rejected);
+    });
+    QTest::keyClick(form->BookCateTree, Qt::Key_M, Qt::AltModifier);
+    QTest::keyClick(form->BookCateTree, Qt::Key_A, Qt::AltModifier);
+    EXPECT_EQ(opened, (QStringList{u"书刊类别修改"_s, u"书刊类别修改"_s}));
+    EXPECT_EQ(dm->BookCateQuery->State(), TDataSetState::Browse);
 }
 
 TEST_P(CatalogueTest, AddUnderTheSelectedNodeAndRefuseWhatBreaksTheTree)
