@@ -119,10 +119,15 @@ TDbError DbErrorFor(const QSqlError &e, const QString &detail)
             return TDbError(u"您输入的%1已存在。"_s.arg(indexLabel(*ix)), full, TDbErrorKind::Duplicate);
         return TDbError(u"您输入的内容已存在。"_s, full, TDbErrorKind::Duplicate);
     }
-    // A trigger's refusal (SQLite's RAISE(ABORT) is SQLITE_CONSTRAINT_TRIGGER;
-    // PostgreSQL's RAISE EXCEPTION is P0001) carries the program's own words.
-    if (code == u"P0001"_s || code == u"1811"_s)
-        return TDbError(refusal(e), full, TDbErrorKind::Refused);
+    // One of the schema's own triggers refused (SQLite's RAISE(ABORT) is
+    // SQLITE_CONSTRAINT_TRIGGER; PostgreSQL's RAISE EXCEPTION is P0001): its
+    // message is already in the program's words.
+    if (code == u"P0001"_s || code == u"1811"_s) {
+        const QString message = refusal(e);
+        for (const Schema::TreeGuard &g : Schema::TreeGuards())
+            if (message == g.hasChildrenMessage || message == g.noParentMessage)
+                return TDbError(message, full, TDbErrorKind::Refused);
+    }
     return TDbError(u"数据库操作失败：%1"_s.arg(text), detail);
 }
 

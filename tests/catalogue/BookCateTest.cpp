@@ -13,7 +13,7 @@
 #include "forms/DBControls.h"
 #include "forms/DataGrid.h"
 #include "forms/QLDBFilterFrm.h"
-#include "shell/FunctionWindow.h"
+#include "forms/FunctionWindow.h"
 #include "shell/FunctionWindows.h"
 #include "shell/Rights.h"
 
