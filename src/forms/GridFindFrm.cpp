@@ -3,7 +3,7 @@
 #include "DataGrid.h"
 
 #include "data/Messages.h"
-#include "shell/Actions.h"
+#include "Actions.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
