@@ -861,9 +861,14 @@ TEST_P(DataSetTest, SortedListsReadByKeyAreThePlainOrder)
     for (const QString &order : orders) {
         SCOPED_TRACE(order.toStdString());
         QList<int> expected;
+        QStringList names;
+        QStringList authors;
         QSqlQuery plain = conn().Select(booksSql() + u" ORDER BY "_s + order + u", BookID"_s);
-        while (plain.next())
+        while (plain.next()) {
             expected.append(plain.value(u"BookID"_s).toInt());
+            names.append(plain.value(u"BookName"_s).toString());
+            authors.append(plain.value(u"Author"_s).toString());
+        }
         plain.finish();
         ASSERT_EQ(expected.size(), 3000);
 
@@ -886,6 +891,19 @@ TEST_P(DataSetTest, SortedListsReadByKeyAreThePlainOrder)
                 EXPECT_EQ(ds->RowValue(row + 1, id).toInt(), expected.value(row + 1));
             }
             EXPECT_LT(ds->CachedRowCount(), 3000);
+        }
+
+        // Locate asks the database where the first row holding the value
+        // is, in the list's order, instead of reading up to it.
+        for (const auto &[field, wanted] : QList<QPair<QString, QString>>{{u"BookName"_s, names[2222]},
+                                                                          {u"Author"_s, u"A5"_s}}) {
+            SCOPED_TRACE(field.toStdString());
+            auto ds = dataSet(booksSql() + u" ORDER BY "_s + order, u"Books_view"_s);
+            ds->Open();
+            ASSERT_TRUE(ds->Locate(field, wanted));
+            EXPECT_EQ(ds->RecNo(), (field == u"Author"_s ? authors : names).indexOf(wanted));
+            EXPECT_EQ(ds->FieldByName(u"BookID"_s)->AsInteger(), expected[ds->RecNo()]);
+            EXPECT_LT(ds->CachedRowCount(), 1500);
         }
     }
 }
