@@ -43,8 +43,8 @@ using namespace FieldValue;
 //
 // Instead a result is read in pages, each one complete statement, in a
 // total order so that pages neither overlap nor skip rows: the SQL's own
-// ORDER BY with the row key appended to break ties (by the key alone
-// without one). Where that order is made of result columns, a page is read
+// ORDER BY with the row key appended to break ties (without an ORDER BY,
+// the key alone). Where that order is made of result columns, a page is read
 // by key, the order's values of the row before it bound as parameters:
 //   SELECT * FROM (<sql without its order>) vm_t
 //   WHERE (vm_t.a, vm_t.key) > (?, ?) ORDER BY vm_t.a, vm_t.key LIMIT n

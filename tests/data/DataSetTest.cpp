@@ -916,7 +916,8 @@ TEST_P(DataSetTest, SortedListsReadByKeyFollowChanges)
     addBooks(3000);
     exec(u"UPDATE Books_tab SET Author = CASE WHEN BookID % 7 = 0 THEN NULL "
          "ELSE 'A' || CAST(BookID % 13 AS VARCHAR(5)) END"_s);
-    const QString sql = booksSql() + u" ORDER BY Author DESC"_s;
+    // A "?" in a literal is no parameter for the values bound after it.
+    const QString sql = booksSql() + u" AND BookName <> 'a?' ORDER BY Author DESC"_s;
     QList<int> expected;
     QSqlQuery plain = conn().Select(sql + u", BookID"_s);
     while (plain.next())
