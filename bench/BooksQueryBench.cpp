@@ -18,13 +18,13 @@
 //   open, first row           2.5 ms (1.2)        2.7 ms (0.8)
 //   record count              32 ms (17)          114 ms
 //   jump to the last row      41 ms (18)          91 ms (the count)
-//   1,000 rows far apart      4.6 s (1.7 s)       4.6 s (1.3 s)
+//   1,000 rows far apart      3.7 s (1.8 s)       6.0 s (1.5 s)
 //   footer sums               572 ms (232)        621 ms
 //   walk every row            11.4 s (4.7 s)      16.7 s (3.8 s)
 //   sorted by author, after the first screen:
-//     first jump far down     1.5 s (592)         474 ms (5)    reads the anchors
-//     the last row            4.3 ms (1.2)        3.0 ms (0.5)
-//     any row after that      7.4 ms (4.6)        14.8 ms (2.4)
+//     first jump to the middle 738 ms (368)       471 ms (4)    reads anchors down to it
+//     the last row            1.2 ms (1.2)        4.5 ms (0.7)
+//     any row after that      5.9 ms (3.3)        18.4 ms (0.8) anchors read further as needed
 //   title-contains filter (8,395 rows): first screen, count and sums
 //     list, count only        165 ms (98)         256 ms
 //     the scan alone          144 ms (83)         217 ms
@@ -37,9 +37,11 @@
 // 4.8 s; a filter 0.65 to 1.1 s, four statements over its condition; locate
 // 1.1 / 2.2 s.
 //
-// The anchors (every 1,024th row's order values) cost one pass over the
-// order's index, once per opened list, and only when a jump lands more than
-// 1,024 rows from any row read; the end is read backwards without them.
+// The anchors (every 256th row's order values) cost one pass over the
+// order's index from the top down to where a jump lands, and are read only
+// when a jump lands more than 1,024 rows from any row read; a jump further
+// down reads them again, at least twice as far. The end is read backwards
+// without them.
 
 #include "BenchCatalogue.h"
 

@@ -50,9 +50,9 @@ using namespace FieldValue;
 //   WHERE (vm_t.a, vm_t.key) > (?, ?) ORDER BY vm_t.a, vm_t.key LIMIT n
 // so an index on the order's columns reaches any page at the cost of the
 // first. The row before a page far from any page in memory is an anchor:
-// every AnchorStep-th row's order values, read once by one narrow statement
-// when the first far jump needs them. Pages near the end are read backwards
-// from the end or from the page below. The first statement reads
+// every AnchorStep-th row's order values, read by one narrow statement from
+// the top down to where a far jump needs them. Pages near the end are read
+// backwards from the end or from the page below. The first statement reads
 // FirstPage + 1 rows; a result that fits is kept whole and never read again.
 //
 // A result without a key, or ordered by expressions, is paged by OFFSET in
@@ -70,7 +70,7 @@ constexpr int FirstPage = 256;
 constexpr int Chunk = 256;            // rows per page for random access
 constexpr int MaxChunk = 4096;        // a sequential walk reads up to this many at once
 constexpr int MaxCachedRows = 40000;  // pages beyond this are dropped, oldest first
-constexpr int AnchorStep = 1024;      // rows between anchors
+constexpr int AnchorStep = Chunk;     // rows between anchors
 // A page further than this from every row known is read from an anchor.
 constexpr int FarJump = 4 * Chunk;
 
@@ -128,8 +128,8 @@ struct TDataSet::Impl {
         int pos;
         QVariantList values;
     };
-    std::vector<Anchor> anchors;  // by position
-    bool anchorsRead = false;
+    std::vector<Anchor> anchors;  // by position, from the top
+    bool anchorsComplete = false;  // down to the end
     int keyResult = -1;       // result column of the row key
     QString keyName;
     const Schema::Table *table = nullptr;  // where posts go; null = read-only
@@ -184,7 +184,8 @@ struct TDataSet::Impl {
     // Nothing when the result turned out shorter than counted.
     std::optional<QList<TRowPtr>> readByKey(int start, int end,
                                             const std::optional<TRowCache::PageEnd> &prev, int nextStart);
-    void readAnchors();
+    // Anchors from the top down to at least `row`.
+    void readAnchors(int row);
     void dbPartChanged();
     void clearRows();
 
@@ -308,7 +309,7 @@ void TDataSet::Impl::clearRows()
     order.clear();
     orderColumns.clear();
     anchors.clear();
-    anchorsRead = false;
+    anchorsComplete = false;
     countedSums.reset();
 }
 
@@ -316,7 +317,7 @@ void TDataSet::Impl::dbPartChanged()
 {
     countedSums.reset();
     anchors.clear();
-    anchorsRead = false;
+    anchorsComplete = false;
 }
 
 void TDataSet::Impl::openResult()
@@ -620,8 +621,8 @@ std::optional<QList<TRowPtr>> TDataSet::Impl::readByKey(int start, int end,
     nearest();
     const auto down = [&] { return start - above - 1; };
     const auto up = [&] { return below == INT_MAX ? INT_MAX : below - end; };
-    if (std::min(down(), up()) > FarJump && !anchorsRead) {
-        readAnchors();
+    if (std::min(down(), up()) > FarJump && !anchorsComplete) {
+        readAnchors(start);
         nearest();
     }
     QVariantList binds;
@@ -646,9 +647,12 @@ std::optional<QList<TRowPtr>> TDataSet::Impl::readByKey(int start, int end,
     return readAll(query);
 }
 
-void TDataSet::Impl::readAnchors()
+void TDataSet::Impl::readAnchors(int row)
 {
-    anchorsRead = true;
+    // As far as asked and at least twice as far as before, so jumps further
+    // and further down read the order's index from the top a few times only.
+    const int covered = anchors.empty() ? 0 : anchors.back().pos + 1;
+    const int wanted = std::max(row, 2 * covered) / AnchorStep + 1;
     anchors.clear();
     QStringList columns;
     for (const TOrderTerm &t : order)
@@ -658,7 +662,7 @@ void TDataSet::Impl::readAnchors()
     QSqlQuery query = run(u"SELECT * FROM (SELECT "_s + columns.join(u", "_s) + u", ROW_NUMBER() OVER ("_s
                           + orderBy(false).trimmed() + u") AS vm_n FROM (\n"_s + shape.withoutOrder()
                           + u"\n) vm_t"_s + exclusion() + u") vm_a WHERE vm_a.vm_n % "_s
-                          + QString::number(AnchorStep) + u" = 0"_s);
+                          + QString::number(AnchorStep) + u" = 0 LIMIT "_s + QString::number(wanted));
     const int n = int(order.size());
     while (query.next()) {
         Anchor a{query.value(n).toInt() - 1, {}};
@@ -667,6 +671,7 @@ void TDataSet::Impl::readAnchors()
         anchors.push_back(std::move(a));
     }
     query.finish();
+    anchorsComplete = int(anchors.size()) < wanted;
 }
 
 // --- the row cache --------------------------------------------------------------

@@ -844,7 +844,7 @@ TEST_P(DataSetTest, LocateOnALongListFindsTheRowWithoutReadingUpToIt)
 // NULLs and ties in the sort columns, in either direction.
 TEST_P(DataSetTest, SortedListsReadByKeyAreThePlainOrder)
 {
-    addBooks(3000);
+    addBooks(6000);
     // Authors with long runs of ties and NULLs; prices with NULLs too.
     exec(u"UPDATE Books_tab SET Author = CASE WHEN BookID % 7 = 0 THEN NULL "
          "ELSE 'A' || CAST(BookID % 13 AS VARCHAR(5)) END, "
@@ -870,7 +870,7 @@ TEST_P(DataSetTest, SortedListsReadByKeyAreThePlainOrder)
             authors.append(plain.value(u"Author"_s).toString());
         }
         plain.finish();
-        ASSERT_EQ(expected.size(), 3000);
+        ASSERT_EQ(expected.size(), 6000);
 
         auto walked = dataSet(booksSql() + u" ORDER BY "_s + order, u"Books_view"_s);
         walked->Open();
@@ -879,9 +879,10 @@ TEST_P(DataSetTest, SortedListsReadByKeyAreThePlainOrder)
             keys.append(walked->FieldByName(u"BookID"_s)->AsInteger());
         EXPECT_EQ(keys, expected);
 
-        // Jumps far down, back up and to the end, each from a fresh list.
-        for (const QList<int> &jumps : QList<QList<int>>{{2999, 1500, 10, 2700, 1023, 1024},
-                                                         {1800, 2999, 0, 2048, 900}}) {
+        // Jumps far down (from anchors, read further as the jumps go
+        // further), back up and to the end, each list of jumps from a fresh list.
+        for (const QList<int> &jumps : QList<QList<int>>{{5999, 1600, 3500, 10, 2700, 1023, 1024, 4500},
+                                                         {1800, 5999, 0, 2048, 900, 3100}}) {
             auto ds = dataSet(booksSql() + u" ORDER BY "_s + order, u"Books_view"_s);
             ds->Open();
             const int id = ds->FieldByName(u"BookID"_s)->Index();
@@ -890,7 +891,7 @@ TEST_P(DataSetTest, SortedListsReadByKeyAreThePlainOrder)
                 EXPECT_EQ(ds->RowValue(row, id).toInt(), expected[row]);
                 EXPECT_EQ(ds->RowValue(row + 1, id).toInt(), expected.value(row + 1));
             }
-            EXPECT_LT(ds->CachedRowCount(), 3000);
+            EXPECT_LT(ds->CachedRowCount(), 4000);
         }
 
         // Locate asks the database where the first row holding the value
