@@ -106,6 +106,12 @@ TConnectionSettings BenchCatalogue(int titles)
     const TConnectionSettings s = settingsOf(titles);
     if (!finished(s))
         generate(s, titles);
+    // A catalogue made by an earlier program gains today's indexes, as the
+    // program's start-up would give them.
+    TDurEzeConn conn;
+    conn.Open(s);
+    if (const int steps = UpgradeSchema(conn))
+        std::fprintf(stderr, "catalogue upgraded by %d step(s)\n", steps);
     return s;
 }
 

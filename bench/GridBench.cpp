@@ -12,6 +12,20 @@
 // /tmp/vellumark-bench (or $VELLUMARK_BENCH_DIR) and kept, so later runs
 // start at once.
 
+// Measured at 1,000,000 titles on both kinds ($VELLUMARK_BENCH_KIND, see
+// BenchCatalogue.h), on a 2-core machine under a load of 8 to 12 (wall time,
+// the process's CPU time in brackets; PostgreSQL's server time is only in
+// the wall time):
+//                             SQLite              PostgreSQL
+//   list window opens         390 ms (201), 63 MB 427 ms (20), 71 MB
+//     (first screen, count and the TotalCount footer: one statement over
+//      every title for both)
+//   grid opens, first screen  40 ms (19)          111 ms (4)
+//   sort by a title click     42 ms (21)          118 ms (4)
+//   filter row narrows        216 ms (91)         253 ms (3)
+//   footer sums               429 ms (215)        685 ms (0.5)
+//   scroll to the middle      90 ms (44)          0.4 ms (0.1)
+
 #include "BenchCatalogue.h"
 
 #include "data/AppConfig.h"

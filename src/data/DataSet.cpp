@@ -4,6 +4,7 @@
 #include "DbError.h"
 #include "DurEzeConn.h"
 #include "FieldValue.h"
+#include "ListQuery.h"
 #include "Money.h"
 #include "RowCache.h"
 #include "SqlText.h"
@@ -40,15 +41,24 @@ using namespace FieldValue;
 // is aborted by a ROLLBACK. PostgreSQL cursors would need a transaction held
 // open across user actions (a WITH HOLD cursor runs the whole query at once).
 //
-// Instead a result is read in pages, each one complete statement:
-//   SELECT * FROM (<sql>) vm_t [WHERE ...] ORDER BY <key> LIMIT n OFFSET m
-// The first statement reads FirstPage + 1 rows in the SQL's own order. A
-// result that fits is kept whole, exactly as the SQL orders it, and never
-// read again. A larger one is paged in a total order, so that pages neither
-// overlap nor skip rows: the SQL's own ORDER BY with the row key (or every
-// column) appended to break ties, or, without an ORDER BY, by the row key,
-// where a sequential walk continues with "key > last key" instead of OFFSET.
-// Pages far from the current row are dropped again, so memory stays bounded.
+// Instead a result is read in pages, each one complete statement, in a
+// total order so that pages neither overlap nor skip rows: the SQL's own
+// ORDER BY with the row key appended to break ties (without an ORDER BY,
+// the key alone). Where that order is made of result columns, a page is read
+// by key, the order's values of the row before it bound as parameters:
+//   SELECT * FROM (<sql without its order>) vm_t
+//   WHERE (vm_t.a, vm_t.key) > (?, ?) ORDER BY vm_t.a, vm_t.key LIMIT n
+// so an index on the order's columns reaches any page at the cost of the
+// first. The row before a page far from any page in memory is an anchor:
+// every AnchorStep-th row's order values, read by one narrow statement from
+// the top down to where a far jump needs them. Pages near the end are read
+// backwards from the end or from the page below. The first statement reads
+// FirstPage + 1 rows; a result that fits is kept whole and never read again.
+//
+// A result without a key, or ordered by expressions, is paged by OFFSET in
+// the order of its ORDER BY and every column, its first page read in the
+// SQL's own order. Pages far from the current row are dropped again, so
+// memory stays bounded.
 //
 // Rows this dataset inserts are shown after the rows of the result and kept
 // out of the paged statements by key, so the row positions of the database
@@ -60,6 +70,9 @@ constexpr int FirstPage = 256;
 constexpr int Chunk = 256;            // rows per page for random access
 constexpr int MaxChunk = 4096;        // a sequential walk reads up to this many at once
 constexpr int MaxCachedRows = 40000;  // pages beyond this are dropped, oldest first
+constexpr int AnchorStep = Chunk;     // rows between anchors
+// A page further than this from every row known is read from an anchor.
+constexpr int FarJump = 4 * Chunk;
 
 QString changedByOthers()
 {
@@ -107,7 +120,16 @@ struct TDataSet::Impl {
     SqlText::Shape shape;
     QSqlRecord record;
     bool paged = false;       // read in pages (else it was read whole at open)
-    QString orderTerms;       // what makes the paging order total
+    QString orderTerms;       // what makes the paging order total (read by OFFSET)
+    bool keyset = false;      // read by key in `order`
+    QList<TOrderTerm> order;  // the total order, the key last
+    QList<int> orderColumns;  // result columns of `order`
+    struct Anchor {
+        int pos;
+        QVariantList values;
+    };
+    std::vector<Anchor> anchors;  // by position, from the top
+    bool anchorsComplete = false;  // down to the end
     int keyResult = -1;       // result column of the row key
     QString keyName;
     const Schema::Table *table = nullptr;  // where posts go; null = read-only
@@ -121,6 +143,11 @@ struct TDataSet::Impl {
 
     QList<TFilterTerm> filter;
     std::optional<QList<int>> visible;  // positions that pass the filter
+
+    // Sums the count brings along, and what it brought.
+    QStringList footerSums;
+    QList<int> countedSumFields;
+    std::optional<QVariantList> countedSums;
 
     // The row being edited or inserted.
     TRowPtr editRow;
@@ -143,12 +170,23 @@ struct TDataSet::Impl {
     void setupFields();
     Column describe(const QSqlField &field) const;
     void setupKeys();
+    void setupOrder();
     TRowPtr makeRow(const QSqlQuery &query) const;
     QList<TRowPtr> readAll(QSqlQuery &query) const;
-    // `skip` rows after `afterKey`, or `start` rows from the top without one.
-    QString pageSql(int start, int count, const QString &afterKey, int skip) const;
+    // `count` rows from `start` in the OFFSET order.
+    QString pageSql(int start, int count) const;
     QString exclusion(const QString &more = {}) const;
-    QString keysetAfter(const TRowPtr &last) const;
+    QString orderBy(bool backwards) const;
+    // `count` rows after `skip` rows that follow the row with the order's
+    // values `after` (from the top without one), forwards or backwards.
+    QString keysetSql(const std::optional<QVariantList> &after, bool backwards, int count, int skip,
+                      QVariantList &binds) const;
+    // Nothing when the result turned out shorter than counted.
+    std::optional<QList<TRowPtr>> readByKey(int start, int end,
+                                            const std::optional<TRowCache::PageEnd> &prev, int nextStart);
+    // Anchors from the top down to at least `row`.
+    void readAnchors(int row);
+    void dbPartChanged();
     void clearRows();
 
     // --- the row cache
@@ -217,6 +255,9 @@ struct TDataSet::Impl {
     std::optional<int> locateInDatabase(int i, const QVariant &wanted, bool caseInsensitive);
     QVariantList sumsOf(const QList<int> &indexes);
     QVariantList databaseSums(const QList<int> &indexes);
+    QStringList sumTerms(const QList<int> &indexes) const;
+    QVariantList sumValues(const QSqlQuery &query, int first, const QList<int> &indexes) const;
+    QList<int> footerSumFields() const;
 
     // --- filter and bookmarks
     bool passes(const TRow &row) const;
@@ -264,6 +305,19 @@ void TDataSet::Impl::clearRows()
     deleted.clear();
     marks.clear();
     paged = false;
+    keyset = false;
+    order.clear();
+    orderColumns.clear();
+    anchors.clear();
+    anchorsComplete = false;
+    countedSums.reset();
+}
+
+void TDataSet::Impl::dbPartChanged()
+{
+    countedSums.reset();
+    anchors.clear();
+    anchorsComplete = false;
 }
 
 void TDataSet::Impl::openResult()
@@ -272,6 +326,32 @@ void TDataSet::Impl::openResult()
     shape = SqlText::Analyse(q.m_sql);
     if (shape.text.isEmpty())
         throw TDbError(u"没有要打开的查询语句。"_s, u"数据集："_s + q.objectName());
+    if (!shape.limited && !shape.aggregated
+        && (shape.orderBy < 0 || ParseOrderBy(QStringView(shape.text).mid(shape.orderBy)))) {
+        // The names of the result's columns, read without reading a row,
+        // tell whether the first page can be read in the order of the rest.
+        QSqlQuery names = run(u"SELECT * FROM (\n"_s + shape.text + u"\n) vm_t LIMIT 0"_s);
+        record = names.record();
+        names.finish();
+        setupKeys();
+        setupOrder();
+    }
+    if (keyset) {
+        QVariantList binds;
+        QSqlQuery first = run(keysetSql(std::nullopt, false, FirstPage + 1, 0, binds), binds);
+        // Types come from the rows where the database leaves them open.
+        record = first.record();
+        setupFields();
+        QList<TRowPtr> rows = readAll(first);
+        paged = rows.size() > FirstPage;
+        if (paged)
+            rows.removeLast();
+        else
+            dbCount = int(rows.size());
+        cache.Store(0, rows);
+        ++generation;
+        return;
+    }
     QSqlQuery probe = run(u"SELECT * FROM (\n"_s + shape.text + u"\n) vm_t LIMIT "_s
                           + QString::number(FirstPage + 1));
     record = probe.record();
@@ -364,6 +444,44 @@ void TDataSet::Impl::setupKeys()
     }
 }
 
+void TDataSet::Impl::setupOrder()
+{
+    keyset = false;
+    order.clear();
+    orderColumns.clear();
+    if (keyResult < 0)
+        return;
+    QList<TOrderByItem> items;
+    if (shape.orderBy >= 0) {
+        const std::optional<QList<TOrderByItem>> parsed = ParseOrderBy(QStringView(shape.text).mid(shape.orderBy));
+        if (!parsed)
+            return;
+        items = *parsed;
+    }
+    const bool nullsLow = q.m_conn.Dialect().NullsSortFirst();
+    const auto add = [&](int column, bool descending) {
+        if (orderColumns.contains(column))
+            return;
+        QString name = record.fieldName(column);
+        name.replace(u'"', u"\"\""_s);
+        orderColumns.append(column);
+        order.append({u"vm_t.\""_s + name + u'"', descending, nullsLow != descending, column != keyResult});
+    };
+    for (const TOrderByItem &item : std::as_const(items)) {
+        const int column = item.position > 0 ? item.position - 1 : uniqueColumn(record, item.name);
+        if (column < 0 || column >= record.count()) {
+            order.clear();
+            orderColumns.clear();
+            return;
+        }
+        add(column, item.descending);
+        if (column == keyResult)
+            break;  // the key decides; whatever follows never does
+    }
+    add(keyResult, false);
+    keyset = true;
+}
+
 TRowPtr TDataSet::Impl::makeRow(const QSqlQuery &query) const
 {
     auto row = std::make_shared<TRow>();
@@ -372,6 +490,18 @@ TRowPtr TDataSet::Impl::makeRow(const QSqlQuery &query) const
         row->raw.append(query.value(f->m_resultIndex));
     if (keyResult >= 0)
         row->key = query.value(keyResult);
+    if (keyset) {
+        const bool sqlite = q.m_conn.Dialect().Kind() == DatabaseKind::SQLite;
+        for (int c : orderColumns) {
+            QVariant v = query.value(c);
+            // SQLite gives a REAL as text to keep it exact; compared as
+            // text it would sort after every number.
+            if (sqlite && !v.isNull() && v.typeId() == QMetaType::QString
+                && record.field(c).metaType().id() == QMetaType::Double)
+                v = v.toString().toDouble();
+            row->orderValues.append(v);
+        }
+    }
     return row;
 }
 
@@ -398,16 +528,7 @@ QString TDataSet::Impl::exclusion(const QString &more) const
     return conditions.isEmpty() ? QString() : u" WHERE "_s + conditions.join(u" AND "_s);
 }
 
-QString TDataSet::Impl::keysetAfter(const TRowPtr &last) const
-{
-    if (!last || shape.orderBy >= 0 || keyResult < 0 || last->key.isNull())
-        return {};
-    bool ok = false;
-    const qlonglong key = last->key.toLongLong(&ok);
-    return ok ? u"vm_t."_s + keyName + u" > "_s + QString::number(key) : QString();
-}
-
-QString TDataSet::Impl::pageSql(int start, int count, const QString &afterKey, int skip) const
+QString TDataSet::Impl::pageSql(int start, int count) const
 {
     // The text is concatenated, never arg()-ed: the SQL may hold '%'.
     QString inner = shape.text;
@@ -416,12 +537,141 @@ QString TDataSet::Impl::pageSql(int start, int count, const QString &afterKey, i
         outerOrder = u" ORDER BY "_s + orderTerms;
     else if (!shape.limited)
         inner += u"\n, "_s + orderTerms;
-    QString sql = u"SELECT * FROM (\n"_s + inner + u"\n) vm_t"_s + exclusion(afterKey) + outerOrder
+    QString sql = u"SELECT * FROM (\n"_s + inner + u"\n) vm_t"_s + exclusion() + outerOrder
         + u" LIMIT "_s + QString::number(count);
-    const int offset = afterKey.isEmpty() ? start : skip;
-    if (offset > 0)
-        sql += u" OFFSET "_s + QString::number(offset);
+    if (start > 0)
+        sql += u" OFFSET "_s + QString::number(start);
     return sql;
+}
+
+QString TDataSet::Impl::orderBy(bool backwards) const
+{
+    QStringList terms;
+    for (const TOrderTerm &t : order)
+        terms.append(t.expr + (t.descending != backwards ? u" DESC"_s : QString()));
+    return u" ORDER BY "_s + terms.join(u", "_s);
+}
+
+QString TDataSet::Impl::keysetSql(const std::optional<QVariantList> &after, bool backwards, int count,
+                                  int skip, QVariantList &binds) const
+{
+    binds.clear();
+    const QString rows = u"SELECT * FROM (\n"_s + shape.withoutOrder() + u"\n) vm_t"_s;
+    const QString sorted = orderBy(backwards);
+    QString limit = u" LIMIT "_s + QString::number(count);
+    if (skip > 0)
+        limit += u" OFFSET "_s + QString::number(skip);
+    if (!after)
+        return rows + exclusion() + sorted + limit;
+    QList<TOrderTerm> terms = order;
+    if (backwards)
+        for (TOrderTerm &t : terms)
+            t = t.Reversed();
+    const QList<TKeysetBranch> branches = KeysetAfter(terms, *after);
+    if (branches.size() == 1) {
+        binds = branches.front().binds;
+        return rows + exclusion(u'(' + branches.front().condition + u')') + sorted + limit;
+    }
+    // Each part finds its first row through the index; only their few
+    // rows are sorted together.
+    QStringList parts;
+    for (qsizetype i = 0; i < branches.size(); ++i) {
+        parts.append(u"SELECT * FROM ("_s + rows + exclusion(u'(' + branches[i].condition + u')')
+                     + sorted + u" LIMIT "_s + QString::number(count + skip) + u") vm_b"_s
+                     + QString::number(i));
+        binds += branches[i].binds;
+    }
+    return u"SELECT * FROM (\n"_s + parts.join(u"\nUNION ALL\n"_s) + u"\n) vm_t"_s + sorted + limit;
+}
+
+std::optional<QList<TRowPtr>> TDataSet::Impl::readByKey(int start, int end,
+                                                        const std::optional<TRowCache::PageEnd> &prev,
+                                                        int nextStart)
+{
+    // The nearest row known above the page, and the nearest below it (or
+    // the end of the result), each with its position.
+    int above = -1;
+    std::optional<QVariantList> aboveValues;
+    int below = INT_MAX;
+    std::optional<QVariantList> belowValues;
+    const auto nearest = [&] {
+        if (prev) {
+            above = prev->end() - 1;
+            aboveValues = prev->last->orderValues;
+        }
+        if (nextStart != INT_MAX) {
+            below = nextStart;
+            if (const TRowPtr r = cache.Find(nextStart))
+                belowValues = r->orderValues;
+        } else if (dbCount >= 0) {
+            below = dbCount;
+        }
+        for (const Anchor &a : anchors) {
+            if (a.pos < start && a.pos > above) {
+                above = a.pos;
+                aboveValues = a.values;
+            } else if (a.pos >= end && a.pos < below) {
+                below = a.pos;
+                belowValues = a.values;
+            }
+        }
+        if (below != INT_MAX && below != dbCount && !belowValues)
+            below = INT_MAX;
+    };
+    nearest();
+    const auto down = [&] { return start - above - 1; };
+    const auto up = [&] { return below == INT_MAX ? INT_MAX : below - end; };
+    if (std::min(down(), up()) > FarJump && !anchorsComplete) {
+        readAnchors(start);
+        nearest();
+    }
+    QVariantList binds;
+    if (up() < down()) {
+        const int wanted = end - start;
+        QSqlQuery query = run(keysetSql(belowValues, true, wanted, up(), binds), binds);
+        QList<TRowPtr> rows = readAll(query);
+        std::reverse(rows.begin(), rows.end());
+        if (rows.size() < wanted) {
+            // Fewer rows than counted: another workstation removed some.
+            // Count again rather than show rows in the wrong places.
+            cache.Clear();
+            dbCount = -1;
+            dbPartChanged();
+            QMetaObject::invokeMethod(
+                &q, [ds = &q] { emit ds->RowsReset(); }, Qt::QueuedConnection);
+            return std::nullopt;
+        }
+        return rows;
+    }
+    QSqlQuery query = run(keysetSql(aboveValues, false, end - start, down(), binds), binds);
+    return readAll(query);
+}
+
+void TDataSet::Impl::readAnchors(int row)
+{
+    // As far as asked and at least twice as far as before, so jumps further
+    // and further down read the order's index from the top a few times only.
+    const int covered = anchors.empty() ? 0 : anchors.back().pos + 1;
+    const int wanted = std::max(row, 2 * covered) / AnchorStep + 1;
+    anchors.clear();
+    QStringList columns;
+    for (const TOrderTerm &t : order)
+        columns.append(t.expr);
+    // Only the order's columns, numbered by the database: an index on them
+    // answers without reading a row of the table.
+    QSqlQuery query = run(u"SELECT * FROM (SELECT "_s + columns.join(u", "_s) + u", ROW_NUMBER() OVER ("_s
+                          + orderBy(false).trimmed() + u") AS vm_n FROM (\n"_s + shape.withoutOrder()
+                          + u"\n) vm_t"_s + exclusion() + u") vm_a WHERE vm_a.vm_n % "_s
+                          + QString::number(AnchorStep) + u" = 0 LIMIT "_s + QString::number(wanted));
+    const int n = int(order.size());
+    while (query.next()) {
+        Anchor a{query.value(n).toInt() - 1, {}};
+        for (int i = 0; i < n; ++i)
+            a.values.append(query.value(i));
+        anchors.push_back(std::move(a));
+    }
+    query.finish();
+    anchorsComplete = int(anchors.size()) < wanted;
 }
 
 // --- the row cache --------------------------------------------------------------
@@ -431,26 +681,28 @@ void TDataSet::Impl::fetchAround(int b)
     const int nextStart = cache.NextPageStart(b);
     int start = b - b % Chunk;
     int length = Chunk;
-    TRowPtr last;
-    int skip = 0;
-    if (const std::optional<TRowCache::PageEnd> prev = cache.PageAtOrBefore(b)) {
+    const std::optional<TRowCache::PageEnd> prev = cache.PageAtOrBefore(b);
+    if (prev) {
         if (prev->end() >= start)
             start = prev->end();
         if (prev->end() == b)  // a walk goes on: read more at once
             length = std::clamp(prev->size * 2, Chunk, MaxChunk);
-        // Counting on from the nearest page above by key skips only the
-        // rows in between, not every row from the top (a jump down a
-        // million rows, or selected rows far apart).
-        last = prev->last;
-        skip = start - prev->end();
     }
     int end = int(std::min<qint64>(qint64(start) + length, nextStart));
     if (dbCount >= 0)
         end = std::min(end, dbCount);
     if (end <= b)
         return;
-    QSqlQuery query = run(pageSql(start, end - start, keysetAfter(last), skip));
-    QList<TRowPtr> rows = readAll(query);
+    QList<TRowPtr> rows;
+    if (keyset) {
+        std::optional<QList<TRowPtr>> read = readByKey(start, end, prev, nextStart);
+        if (!read)
+            return;  // counted again; views learn of it with the reset
+        rows = std::move(*read);
+    } else {
+        QSqlQuery query = run(pageSql(start, end - start));
+        rows = readAll(query);
+    }
     const int got = int(rows.size());
     cache.Store(start, std::move(rows));
     if (got < end - start)
@@ -464,6 +716,7 @@ void TDataSet::Impl::endOfDataAt(int count)
     dbCount = count;
     cache.TrimTo(count);
     if (surprise) {
+        dbPartChanged();
         // Another workstation removed rows meanwhile. Views learn of the new
         // number later: this may run inside a view's own data() call.
         QMetaObject::invokeMethod(
@@ -481,6 +734,7 @@ int TDataSet::Impl::currentBase() const
 
 void TDataSet::Impl::removeDbRow(int b)
 {
+    dbPartChanged();
     cache.Remove(b);
     if (dbCount > 0)
         --dbCount;
@@ -488,6 +742,7 @@ void TDataSet::Impl::removeDbRow(int b)
 
 void TDataSet::Impl::insertDbRow(int b, const TRowPtr &row)
 {
+    dbPartChanged();
     cache.Insert(b, row);
     if (dbCount >= 0)
         ++dbCount;
@@ -496,9 +751,16 @@ void TDataSet::Impl::insertDbRow(int b, const TRowPtr &row)
 int TDataSet::Impl::dbCountNow()
 {
     if (dbCount < 0) {
-        QSqlQuery query = run(u"SELECT COUNT(*) FROM (\n"_s + shape.withoutOrder() + u"\n) vm_t"_s
-                              + exclusion());
-        const int count = query.next() ? query.value(0).toInt() : 0;
+        // The footer's sums cost no second pass over the rows.
+        const QList<int> sums = footerSumFields();
+        QSqlQuery query = run(TotalsStatement(shape.withoutOrder(), QStringList{u"COUNT(*)"_s} + sumTerms(sums),
+                                              exclusion()));
+        const bool found = query.next();
+        const int count = found ? query.value(0).toInt() : 0;
+        if (!sums.isEmpty()) {
+            countedSumFields = sums;
+            countedSums = sumValues(query, found ? 1 : -1, sums);
+        }
         query.finish();
         dbCount = count;
         cache.TrimTo(count);
@@ -768,6 +1030,7 @@ void TDataSet::Impl::postUpdate()
     if (!writeUpdate(*editRow, buffer))
         return;
     editRow->raw = rawAfterWrite(editRow->key, buffer);
+    dbPartChanged();
     restoreOnRollback([row = editRow, before] { row->raw = before; });
 }
 
@@ -780,6 +1043,7 @@ void TDataSet::Impl::restoreOnRollback(std::function<void()> undo)
             return;
         q.Cancel();
         undo();
+        dbPartChanged();
         if (visible)
             applyFilter();
         emit q.RowsReset();
@@ -880,6 +1144,7 @@ void TDataSet::Impl::followWritten(const QList<Written> &written)
     }
     deleted.clear();
     changed.clear();
+    dbPartChanged();
     emit q.RowsChanged();
     emit q.DataChanged();
 }
@@ -914,25 +1179,38 @@ std::optional<int> TDataSet::Impl::locateInDatabase(int i, const QVariant &wante
     const bool comparable = type == ColumnType::Key || type == ColumnType::Integer
                             || type == ColumnType::SmallInt
                             || (type == ColumnType::String && !caseInsensitive);
-    if (!paged || visible || shape.orderBy >= 0 || keyResult < 0 || !comparable
-        || !wanted.isValid() || !local.isEmpty() || !changed.isEmpty() || !deleted.isEmpty())
+    if (!paged || !keyset || visible || !comparable || !wanted.isValid() || !local.isEmpty()
+        || !changed.isEmpty() || !deleted.isEmpty())
         return std::nullopt;
     QString column = record.fieldName(fields[i]->m_resultIndex);
     column.replace(u'"', u"\"\""_s);
-    const QString from = u" FROM (\n"_s + shape.text + u"\n) vm_t"_s;
-    QSqlQuery first = run(u"SELECT MIN(vm_t."_s + keyName + u')' + from
-                              + exclusion(u"vm_t.\""_s + column + u"\" = ?"_s),
+    const QString rows = u"SELECT * FROM (\n"_s + shape.withoutOrder() + u"\n) vm_t"_s;
+    // The first row in the list's order that holds the value...
+    QSqlQuery first = run(rows + exclusion(u"vm_t.\""_s + column + u"\" = ?"_s) + orderBy(false)
+                              + u" LIMIT 1"_s,
                           {bind(wanted, i)});
-    const QVariant key = first.next() ? first.value(0) : QVariant();
+    const TRowPtr row = first.next() ? makeRow(first) : nullptr;
     first.finish();
-    bool ok = false;
-    const qlonglong k = key.toLongLong(&ok);
-    if (key.isNull() || !ok)
+    if (!row)
         return -1;
-    QSqlQuery before = run(u"SELECT COUNT(*)"_s + from + exclusion(u"vm_t."_s + keyName + u" < "_s
-                                                                   + QString::number(k)));
+    // ...and how many rows come before it: those after it, backwards.
+    QList<TOrderTerm> backwards = order;
+    for (TOrderTerm &t : backwards)
+        t = t.Reversed();
+    QStringList counts;
+    QVariantList binds;
+    for (const TKeysetBranch &b : KeysetAfter(backwards, row->orderValues)) {
+        counts.append(u'(' + TotalsStatement(shape.withoutOrder(), {u"COUNT(*)"_s},
+                                             exclusion(u'(' + b.condition + u')'))
+                      + u')');
+        binds += b.binds;
+    }
+    QSqlQuery before = run(u"SELECT "_s + counts.join(u" + "_s), binds);
     const int position = before.next() ? before.value(0).toInt() : -1;
     before.finish();
+    // The row found is the row there: it need not be read again.
+    if (position >= 0 && (dbCount < 0 || position < dbCount) && !cache.Find(position))
+        cache.Store(position, {row});
     return position;
 }
 
@@ -967,7 +1245,7 @@ QVariantList TDataSet::Impl::sumsOf(const QList<int> &indexes)
     return out;
 }
 
-QVariantList TDataSet::Impl::databaseSums(const QList<int> &indexes)
+QStringList TDataSet::Impl::sumTerms(const QList<int> &indexes) const
 {
     QStringList sums;
     for (int i : indexes) {
@@ -977,18 +1255,47 @@ QVariantList TDataSet::Impl::databaseSums(const QList<int> &indexes)
         const bool money = fields[i]->DataType() == ColumnType::Money;
         sums.append(money ? Money::UnitsSumSql(column) : u"SUM("_s + column + u')');
     }
-    QSqlQuery query = run(u"SELECT "_s + sums.join(u", "_s) + u" FROM (\n"_s + shape.withoutOrder()
-                          + u"\n) vm_t"_s + exclusion());
-    const bool found = query.next();
+    return sums;
+}
+
+// The sums in the query's columns from `first` on (-1: no row).
+QVariantList TDataSet::Impl::sumValues(const QSqlQuery &query, int first, const QList<int> &indexes) const
+{
     QVariantList out;
     for (qsizetype k = 0; k < indexes.size(); ++k) {
-        const QVariant sum = found ? query.value(int(k)) : QVariant();
+        const QVariant sum = first >= 0 ? query.value(first + int(k)) : QVariant();
         const bool money = fields[indexes[k]]->DataType() == ColumnType::Money;
         if (!sum.isValid() || sum.isNull())
             out.append(QVariant());
         else
             out.append(money ? QVariant(Money::FromUnitsText(sum.toString())) : QVariant(sum.toLongLong()));
     }
+    return out;
+}
+
+QList<int> TDataSet::Impl::footerSumFields() const
+{
+    QList<int> out;
+    for (const QString &name : footerSums) {
+        const TField *f = q.FindField(name);
+        const ColumnType t = f ? f->DataType() : ColumnType::String;
+        if (t == ColumnType::Integer || t == ColumnType::SmallInt || t == ColumnType::Money)
+            out.append(f->Index());
+    }
+    return out;
+}
+
+QVariantList TDataSet::Impl::databaseSums(const QList<int> &indexes)
+{
+    // The count may bring them along; when it has, they hold until the
+    // dataset changes a row of the database.
+    if (dbCount < 0 && indexes == footerSumFields())
+        dbCountNow();
+    if (countedSums && countedSumFields == indexes)
+        return *countedSums;
+    QSqlQuery query = run(TotalsStatement(shape.withoutOrder(), sumTerms(indexes), exclusion()));
+    const bool found = query.next();
+    QVariantList out = sumValues(query, found ? 0 : -1, indexes);
     query.finish();
     return out;
 }
@@ -1423,6 +1730,11 @@ QVariantList TDataSet::SumsOf(const QStringList &fieldNames)
 QVariant TDataSet::SumOf(const QString &fieldName)
 {
     return SumsOf({fieldName}).value(0);
+}
+
+void TDataSet::SetFooterSums(const QStringList &fieldNames)
+{
+    d->footerSums = fieldNames;
 }
 
 TDataSet::TBookmark TDataSet::Bookmark() const

@@ -173,6 +173,9 @@ public:
     // text for money, null when no row has a value.
     QVariantList SumsOf(const QStringList &fieldNames);
     QVariant SumOf(const QString &fieldName);
+    // The sums a footer will ask for: the record count of a long list brings
+    // them along in the same statement, so its rows are read once for both.
+    void SetFooterSums(const QStringList &fieldNames);
 
     // Bookmarks identify rows for multi-row selection; they survive moves
     // but not a reopen.

@@ -87,9 +87,22 @@ void upgradeToV2(TDurEzeConn &conn)
             conn.Execute(sql);
 }
 
+// Version 3: an index for the book list sorted by author.
+void upgradeToV3(TDurEzeConn &conn)
+{
+    for (const Schema::Index &ix : Schema::Indexes()) {
+        if (ix.name != u"Books_Author_ix"_s)
+            continue;
+        // Made afresh where it is there already, so the step holds on any
+        // database that says it is of version 2.
+        conn.Execute(u"DROP INDEX IF EXISTS "_s + ix.name);
+        conn.Execute(conn.Dialect().CreateIndexSql(ix));
+    }
+}
+
 // Step n takes a database from version n - 1 to n.
 using TUpgradeStep = void (*)(TDurEzeConn &);
-const TUpgradeStep upgradeSteps[] = {upgradeToV1, upgradeToV2};
+const TUpgradeStep upgradeSteps[] = {upgradeToV1, upgradeToV2, upgradeToV3};
 static_assert(std::size(upgradeSteps) == std::size_t(CurrentSchemaVersion));
 
 } // namespace

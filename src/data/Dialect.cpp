@@ -37,6 +37,7 @@ public:
     }
     QString BeginTransactionSql() const override { return u"BEGIN IMMEDIATE"_s; }
     QString RowLockSuffix() const override { return {}; }
+    bool NullsSortFirst() const override { return true; }
     QString LockAgainstWritesSql(const QString &) const override { return {}; }
     QString CurrentDateTimeSql() const override { return {}; }
     QString AddDays(const QString &dateExpr, int days) const override
@@ -117,6 +118,7 @@ public:
     }
     QString BeginTransactionSql() const override { return u"BEGIN"_s; }
     QString RowLockSuffix() const override { return u" FOR UPDATE"_s; }
+    bool NullsSortFirst() const override { return false; }
     // SHARE mode waits for transactions that are writing the table and holds
     // off new writers: without a foreign key, a row lock on the referred row
     // alone would not stop another workstation adding a reference to it.

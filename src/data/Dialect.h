@@ -48,6 +48,9 @@ public:
     // database's write lock).
     virtual QString RowLockSuffix() const = 0;
     virtual QString LockAgainstWritesSql(const QString &table) const = 0;
+    // Where an ascending ORDER BY puts NULLs (a descending one the other
+    // way): first on SQLite, last on PostgreSQL.
+    virtual bool NullsSortFirst() const = 0;
 
     // The WHERE suffix of every base SELECT: " WHERE " CR marker-line " ".
     QString BaseWhereClause() const;

@@ -16,6 +16,9 @@
 #include <QPair>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
+
+#include <optional>
 
 struct TListSortColumn {
     QString FieldName;
@@ -78,3 +81,49 @@ QString ApplyMarkerCondition(const QString &sql, const QString &marker, const QS
 // replaced; an empty sort leaves the text as it is. A text with a LIMIT or
 // OFFSET of its own is ordered by wrapping it.
 QString ApplySort(const QString &sql, const QList<TListSortColumn> &sort);
+
+// The statement that totals the rows of `rowsSql` (a SELECT without its
+// order): `terms` such as "COUNT(*)" or sums over vm_t's columns, with
+// `where` (" WHERE ...", or empty) over those rows.
+QString TotalsStatement(const QString &rowsSql, const QStringList &terms, const QString &where = {});
+
+// One term of the total order a long list is read in.
+struct TOrderTerm {
+    QString expr;           // as it stands in SQL, e.g. vm_t."Author"
+    bool descending = false;
+    bool nullsFirst = true;  // where this term's order puts NULLs
+    bool nullable = true;
+
+    // The same term read backwards.
+    TOrderTerm Reversed() const { return {expr, !descending, !nullsFirst, nullable}; }
+    bool operator==(const TOrderTerm &) const = default;
+};
+
+// One term of a statement's trailing ORDER BY: a result column by name or
+// by position (1-based; 0 when named).
+struct TOrderByItem {
+    QString name;
+    int position = 0;
+    bool descending = false;
+
+    bool operator==(const TOrderByItem &) const = default;
+};
+// The terms of "ORDER BY ..." when each is a plain column name (quoted or
+// not) or a position with an optional ASC or DESC; nothing for anything
+// else (an expression, a qualified name, COLLATE, NULLS FIRST, a LIMIT).
+std::optional<QList<TOrderByItem>> ParseOrderBy(QStringView clause);
+
+// The rows that come after a row in a total order, as conditions whose
+// values are bound ("?" in order): one condition, or two to be read as a
+// UNION ALL where one condition could not use an index (the NULLs that
+// follow the other values of the first term). `values` are the row's values
+// of the terms; the last term must be unique and never NULL. Each condition
+// starts with a range on the first term, so an index on the order's columns
+// finds the first row without reading the ones before it.
+struct TKeysetBranch {
+    QString condition;
+    QVariantList binds;
+
+    bool operator==(const TKeysetBranch &) const = default;
+};
+QList<TKeysetBranch> KeysetAfter(const QList<TOrderTerm> &terms, const QVariantList &values);

@@ -17,6 +17,7 @@
 struct TRow {
     QVariantList raw;  // per field, as the database gave it (kept for optimistic checks)
     QVariant key;      // the row key; null for a row not yet in the database
+    QVariantList orderValues;  // its values of the order a long list is read in
     // Typed values that replace `raw` while a cached change waits.
     std::optional<QVariantList> values;
     enum class Change { None, Inserted, Modified } change = Change::None;

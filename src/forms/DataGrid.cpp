@@ -527,6 +527,8 @@ void TDataGrid::RefreshFooter()
     if (m_footer)
         m_footer->setVisible(wanted);
     m_sums.clear();
+    if (m_dataSet)
+        m_dataSet->SetFooterSums(m_sumFields);  // the next count brings them along
     if (!m_sumFields.isEmpty() && m_dataSet && m_dataSet->Active()) {
         QStringList names;
         QList<ColumnType> types;

@@ -263,7 +263,7 @@ TEST_P(CatalogueTest, AVersionOneDatabaseGainsTheTreeGuard)
         exec(sql);
     exec(u"UPDATE DbVersion_tab SET Version = 1"_s);
     smallTree();
-    EXPECT_EQ(UpgradeSchema(db->conn()), 1);
+    EXPECT_EQ(UpgradeSchema(db->conn()), CurrentSchemaVersion - 1);
     EXPECT_EQ(SchemaVersion(db->conn()), CurrentSchemaVersion);
     EXPECT_THROW(exec(u"DELETE FROM BookCate_tab WHERE BookCateID="_s + QString::number(a)), TDbError);
 }

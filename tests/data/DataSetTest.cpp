@@ -839,6 +839,146 @@ TEST_P(DataSetTest, LocateOnALongListFindsTheRowWithoutReadingUpToIt)
     ds->CancelUpdates();
 }
 
+// A sorted list read by key shows exactly the rows of the plain ORDER BY
+// (ties broken by the key), walked or reached directly anywhere, with
+// NULLs and ties in the sort columns, in either direction.
+TEST_P(DataSetTest, SortedListsReadByKeyAreThePlainOrder)
+{
+    addBooks(6000);
+    // Authors with long runs of ties and NULLs; prices with NULLs too.
+    exec(u"UPDATE Books_tab SET Author = CASE WHEN BookID % 7 = 0 THEN NULL "
+         "ELSE 'A' || CAST(BookID % 13 AS VARCHAR(5)) END, "
+         "BookPrice = CASE WHEN BookID % 5 = 0 THEN NULL ELSE BookID % 11 + 0.25 END"_s);
+    const QStringList orders{
+        u"Author"_s,
+        u"Author DESC"_s,
+        u"Author, BookName DESC"_s,
+        u"BookType DESC, Author"_s,
+        u"5 DESC, BookID DESC"_s,
+        u"BookPrice"_s,
+        u"RemainCount DESC, BookPrice DESC"_s,
+    };
+    for (const QString &order : orders) {
+        SCOPED_TRACE(order.toStdString());
+        QList<int> expected;
+        QStringList names;
+        QStringList authors;
+        QSqlQuery plain = conn().Select(booksSql() + u" ORDER BY "_s + order + u", BookID"_s);
+        while (plain.next()) {
+            expected.append(plain.value(u"BookID"_s).toInt());
+            names.append(plain.value(u"BookName"_s).toString());
+            authors.append(plain.value(u"Author"_s).toString());
+        }
+        plain.finish();
+        ASSERT_EQ(expected.size(), 6000);
+
+        auto walked = dataSet(booksSql() + u" ORDER BY "_s + order, u"Books_view"_s);
+        walked->Open();
+        QList<int> keys;
+        for (walked->First(); !walked->Eof(); walked->Next())
+            keys.append(walked->FieldByName(u"BookID"_s)->AsInteger());
+        EXPECT_EQ(keys, expected);
+
+        // Jumps far down (from anchors, read further as the jumps go
+        // further), back up and to the end, each list of jumps from a fresh list.
+        for (const QList<int> &jumps : QList<QList<int>>{{5999, 1600, 3500, 10, 2700, 1023, 1024, 4500},
+                                                         {1800, 5999, 0, 2048, 900, 3100}}) {
+            auto ds = dataSet(booksSql() + u" ORDER BY "_s + order, u"Books_view"_s);
+            ds->Open();
+            const int id = ds->FieldByName(u"BookID"_s)->Index();
+            for (int row : jumps) {
+                SCOPED_TRACE(row);
+                EXPECT_EQ(ds->RowValue(row, id).toInt(), expected[row]);
+                EXPECT_EQ(ds->RowValue(row + 1, id).toInt(), expected.value(row + 1));
+            }
+            EXPECT_LT(ds->CachedRowCount(), 4000);
+        }
+
+        // Locate asks the database where the first row holding the value
+        // is, in the list's order, instead of reading up to it.
+        for (const auto &[field, wanted] : QList<QPair<QString, QString>>{{u"BookName"_s, names[2222]},
+                                                                          {u"Author"_s, u"A5"_s}}) {
+            SCOPED_TRACE(field.toStdString());
+            auto ds = dataSet(booksSql() + u" ORDER BY "_s + order, u"Books_view"_s);
+            ds->Open();
+            ASSERT_TRUE(ds->Locate(field, wanted));
+            EXPECT_EQ(ds->RecNo(), (field == u"Author"_s ? authors : names).indexOf(wanted));
+            EXPECT_EQ(ds->FieldByName(u"BookID"_s)->AsInteger(), expected[ds->RecNo()]);
+            EXPECT_LT(ds->CachedRowCount(), 1500);
+        }
+    }
+}
+
+// What changes while a sorted list is read: rows the dataset inserts close
+// the list and are not read again, a row deleted by another workstation is
+// simply no longer there, and no row is shown twice.
+TEST_P(DataSetTest, SortedListsReadByKeyFollowChanges)
+{
+    addBooks(3000);
+    exec(u"UPDATE Books_tab SET Author = CASE WHEN BookID % 7 = 0 THEN NULL "
+         "ELSE 'A' || CAST(BookID % 13 AS VARCHAR(5)) END"_s);
+    // A "?" in a literal is no parameter for the values bound after it.
+    const QString sql = booksSql() + u" AND BookName <> 'a?' ORDER BY Author DESC"_s;
+    QList<int> expected;
+    QSqlQuery plain = conn().Select(sql + u", BookID"_s);
+    while (plain.next())
+        expected.append(plain.value(u"BookID"_s).toInt());
+    plain.finish();
+
+    auto ds = dataSet(sql, u"Books_view"_s);
+    ds->Open();
+    ASSERT_EQ(ds->RecordCount(), 3000);
+    ds->Append();
+    set(*ds, u"BookName"_s, u"新书"_s);
+    set(*ds, u"Author"_s, u"A5"_s);  // sorts among the rows not yet read
+    ds->Post();
+    const int added = ds->LastInsertKey().toInt();
+    ds->MoveTo(1000);  // read a page in the middle, not the rows around it
+    const int id = ds->FieldByName(u"BookID"_s)->Index();
+    EXPECT_EQ(ds->RowValue(1000, id).toInt(), expected[1000]);
+
+    // Another workstation deletes a row not yet read, and the last row of
+    // the page just read (768 to 1023), which the next page is read after:
+    // that one still shows, as it was read.
+    auto other = db->openAnother();
+    for (int row : {2500, 1023})
+        other->Execute(u"DELETE FROM Books_tab WHERE BookID = ?"_s, {expected[row]});
+    expected.removeAt(2500);
+    expected.append(added);
+
+    QList<int> keys;
+    for (ds->First(); !ds->Eof(); ds->Next())
+        keys.append(ds->FieldByName(u"BookID"_s)->AsInteger());
+    EXPECT_EQ(keys, expected);
+}
+
+// The footer's sums come with the count of a long list, and stay right
+// after the dataset changes rows.
+TEST_P(DataSetTest, FooterSumsComeWithTheCount)
+{
+    addBooks(1000);
+    auto ds = dataSet(booksSql() + u" ORDER BY BookName DESC"_s, u"Books_view"_s);
+    ds->SetFooterSums({u"TotalCount"_s, u"BookName"_s, u"LoanCount"_s});
+    ds->Open();
+    EXPECT_EQ(ds->RecordCount(), 1000);
+    const QStringList sums{u"TotalCount"_s, u"LoanCount"_s};
+    EXPECT_EQ(ds->SumsOf(sums), (QVariantList{qlonglong(2000), qlonglong(1000)}));
+    ds->MoveTo(500);
+    ds->Edit();
+    set(*ds, u"TotalCount"_s, 10);
+    ds->Post();
+    EXPECT_EQ(ds->SumsOf(sums), (QVariantList{qlonglong(2008), qlonglong(1000)}));
+    ds->Delete();
+    EXPECT_EQ(ds->SumsOf(sums), (QVariantList{qlonglong(1998), qlonglong(999)}));
+    ds->Append();
+    set(*ds, u"BookName"_s, u"新书"_s);
+    set(*ds, u"TotalCount"_s, 3);
+    set(*ds, u"LoanCount"_s, 0);
+    ds->Post();
+    EXPECT_EQ(ds->SumsOf(sums), (QVariantList{qlonglong(2001), qlonglong(999)}));
+    EXPECT_EQ(ds->RecordCount(), 1000);
+}
+
 INSTANTIATE_TEST_SUITE_P(BothKinds, DataSetTest, BothKinds, KindName);
 
 } // namespace

@@ -153,4 +153,98 @@ TEST(ListQuery, BaseSqlOfOtherForms)
     EXPECT_EQ(q.Statement(), u"SELECT * FROM (\rSELECT * FROM T ORDER BY A LIMIT 10\r) vm_s\rORDER BY B"_s);
 }
 
+// The terms of an ORDER BY that a long list can be read by key in: result
+// columns by name or position; anything else is read by OFFSET.
+TEST(ListQuery, OrderByTerms)
+{
+    using Items = QList<TOrderByItem>;
+    struct Case {
+        QString clause;
+        std::optional<Items> items;
+    };
+    const QList<Case> cases{
+        {u"ORDER BY Author"_s, Items{{u"Author"_s, 0, false}}},
+        {u"order by Author desc, BookID ASC"_s, Items{{u"Author"_s, 0, true}, {u"BookID"_s, 0, false}}},
+        {u"ORDER BY FunCate,FunCode"_s, Items{{u"FunCate"_s}, {u"FunCode"_s}}},
+        {u"ORDER BY 2 DESC,\r\n\"Book \"\"Name\"\"\"\tDESC"_s,
+         Items{{{}, 2, true}, {u"Book \"Name\""_s, 0, true}}},
+        {u"ORDER BY [Book Name], `x`"_s, Items{{u"Book Name"_s}, {u"x"_s}}},
+        {u"ORDER BY b.Author"_s, std::nullopt},
+        {u"ORDER BY \"b\".\"Author\""_s, std::nullopt},
+        {u"ORDER BY CASE WHEN ItemCode IS NULL THEN 0 ELSE 1 END, ItemCode"_s, std::nullopt},
+        {u"ORDER BY COALESCE(Author, '')"_s, std::nullopt},
+        {u"ORDER BY Author COLLATE NOCASE"_s, std::nullopt},
+        {u"ORDER BY Author NULLS FIRST"_s, std::nullopt},
+        {u"ORDER BY 'Author'"_s, std::nullopt},
+        {u"ORDER BY 0"_s, std::nullopt},
+        {u"ORDER BY Author, "_s, std::nullopt},
+        {u"ORDER BY Author -- last"_s, std::nullopt},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.clause.toStdString());
+        EXPECT_EQ(ParseOrderBy(c.clause), c.items);
+    }
+}
+
+// The condition for the rows after a row: every NULL placement and
+// direction, several columns, each condition led by a range an index can
+// start from, and NULLs that follow every value read as a second part.
+TEST(ListQuery, KeysetConditions)
+{
+    using B = QList<TKeysetBranch>;
+    // Author and type are nullable, the key is not; `nullsFirst` as the
+    // kind puts them for the term's direction.
+    const auto term = [](const char *expr, bool descending, bool nullsFirst, bool nullable = true) {
+        return TOrderTerm{QString::fromLatin1(expr), descending, nullsFirst, nullable};
+    };
+    const TOrderTerm key = term("k", false, true, false);
+    const QVariant null;
+    struct Case {
+        const char *name;
+        QList<TOrderTerm> terms;
+        QVariantList values;
+        B expected;
+    };
+    const QList<Case> cases{
+        {"key alone", {key}, {7}, B{{u"k > ?"_s, {7}}}},
+        {"key descending", {term("k", true, false, false)}, {7}, B{{u"k < ?"_s, {7}}}},
+        {"NULLs first, a value: one row comparison",
+         {term("a", false, true), key}, {u"Lu"_s, 7}, B{{u"(a, k) > (?, ?)"_s, {u"Lu"_s, 7}}}},
+        {"NULLs last, a value: then every NULL",
+         {term("a", false, false), key}, {u"Lu"_s, 7},
+         B{{u"(a, k) > (?, ?)"_s, {u"Lu"_s, 7}}, {u"a IS NULL"_s, {}}}},
+        {"NULLs first, at a NULL: the rest of the NULLs, then every value",
+         {term("a", false, true), key}, {null, 7},
+         B{{u"a IS NULL AND k > ?"_s, {7}}, {u"a IS NOT NULL"_s, {}}}},
+        {"NULLs last, at a NULL: the rest of the NULLs",
+         {term("a", false, false), key}, {null, 7}, B{{u"a IS NULL AND k > ?"_s, {7}}}},
+        {"descending, NULLs last",
+         {term("a", true, false), key}, {u"Lu"_s, 7},
+         B{{u"a <= ? AND (a < ? OR (a = ? AND k > ?))"_s, {u"Lu"_s, u"Lu"_s, u"Lu"_s, 7}},
+           {u"a IS NULL"_s, {}}}},
+        {"descending with the key descending",
+         {term("a", true, true), term("k", true, true, false)}, {u"Lu"_s, 7},
+         B{{u"(a, k) < (?, ?)"_s, {u"Lu"_s, 7}}}},
+        {"a nullable second column, NULLs last",
+         {term("a", false, true), term("b", true, false), key}, {u"Lu"_s, u"图书"_s, 7},
+         B{{u"a >= ? AND (a > ? OR (a = ? AND ((b < ? OR b IS NULL) OR (b = ? AND k > ?))))"_s,
+            {u"Lu"_s, u"Lu"_s, u"Lu"_s, u"图书"_s, u"图书"_s, 7}}}},
+        {"a nullable second column at a NULL, NULLs last",
+         {term("a", false, true), term("b", true, false), key}, {u"Lu"_s, null, 7},
+         B{{u"a >= ? AND (a > ? OR (a = ? AND (b IS NULL AND k > ?)))"_s,
+            {u"Lu"_s, u"Lu"_s, u"Lu"_s, 7}}}},
+        {"a nullable second column at a NULL, NULLs first",
+         {term("a", false, true), term("b", false, true), key}, {u"Lu"_s, null, 7},
+         B{{u"a >= ? AND (a > ? OR (a = ? AND (b IS NOT NULL OR (b IS NULL AND k > ?))))"_s,
+            {u"Lu"_s, u"Lu"_s, u"Lu"_s, 7}}}},
+        {"read backwards: every term reversed",
+         {term("a", false, false).Reversed(), key.Reversed()}, {u"Lu"_s, 7},
+         B{{u"(a, k) < (?, ?)"_s, {u"Lu"_s, 7}}}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(KeysetAfter(c.terms, c.values), c.expected);
+    }
+}
+
 } // namespace

@@ -124,6 +124,22 @@ TEST_P(TextRulesTest, ADatabaseWithoutAVersionIsUpgradedOnceInOneGo)
     EXPECT_THROW(exec(u"INSERT INTO Users_tab(UserCode, UserName, IsLock) VALUES('I', '丙', 0)"_s), TDbError);
 }
 
+// A database of version 2 gains the index the book list sorted by author
+// is read through.
+TEST_P(TextRulesTest, ADatabaseOfVersionTwoGainsTheAuthorIndex)
+{
+    const bool sqlite = GetParam() == DatabaseKind::SQLite;
+    const QString indexCount = sqlite
+        ? u"SELECT COUNT(*) FROM sqlite_master WHERE type = 'index' AND name = 'Books_Author_ix'"_s
+        : u"SELECT COUNT(*) FROM pg_indexes WHERE indexname = 'books_author_ix'"_s;
+    db->conn().Execute(u"DROP INDEX Books_Author_ix"_s);
+    db->conn().Execute(u"UPDATE DbVersion_tab SET Version = 2"_s);
+    ASSERT_EQ(single(indexCount).toInt(), 0);
+    EXPECT_EQ(UpgradeSchema(db->conn()), 1);
+    EXPECT_EQ(SchemaVersion(db->conn()), CurrentSchemaVersion);
+    EXPECT_EQ(single(indexCount).toInt(), 1);
+}
+
 TEST_P(TextRulesTest, ADatabaseNewerThanTheProgramIsRefused)
 {
     exec(u"UPDATE DbVersion_tab SET Version = ?"_s, {CurrentSchemaVersion + 1});
