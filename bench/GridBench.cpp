@@ -154,6 +154,24 @@ void BM_GridExportsSelectedRows(benchmark::State &state)
     g.counters(state);
 }
 
+// Every row of the million selected (Ctrl+A) and written out in one of
+// the export formats: the selection is read in pages as it is written.
+void BM_GridExportsEveryRowSelected(benchmark::State &state)
+{
+    TBookGrid g;
+    g.grid.OpenSql(g.sql);
+    const TGridOutputForm form;  // its export formats, as the dialog offers them
+    const TGridExporter &exporter = *form.ExportFormats.at(size_t(state.range(0)));
+    QTemporaryDir dir;
+    for (auto _ : state) {
+        g.grid.selectAll();
+        ExportGrid(&g.grid, exporter, dir.filePath(u"all"_s + exporter.Pattern().mid(1)), false);
+    }
+    state.SetLabel(exporter.Pattern().toStdString());
+    state.counters["exported"] = g.grid.SelectedRowCount();
+    g.counters(state);
+}
+
 // A list narrowed by the filter row (a few thousand titles), every row
 // written to a workbook.
 void BM_GridExportsFilteredList(benchmark::State &state)
@@ -222,6 +240,7 @@ BENCHMARK(BM_GridFooterSums)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GridScrollsToTheMiddle)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GridFindTextThroughEveryRow)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GridExportsSelectedRows)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GridExportsEveryRowSelected)->DenseRange(0, 2)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GridExportsFilteredList)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -87,10 +87,14 @@ struct DeletedRow {
     int index;   // where it was, to put it back
 };
 
+// A bookmark of a row with a key holds only the key, so bookmarks of many
+// rows keep none of them in memory; a row without one (not yet written, or
+// of a list without keys) is held by the mark itself.
 struct Mark {
-    TRowPtr row;
-    QVariant key;
-    int base;  // position hint
+    TRowPtr row;     // null when keyed
+    qint64 key = 0;
+    int base = -1;   // position hint
+    bool keyed() const { return !row; }
 };
 
 } // namespace
@@ -221,6 +225,7 @@ struct TDataSet::Impl {
     // --- filter and bookmarks
     bool passes(const TRow &row) const;
     void applyFilter();
+    bool markValid(const Mark &mark) const;
     int findMark(TBookmark id);
 };
 
@@ -753,9 +758,11 @@ void TDataSet::Impl::postInsert()
     editRow->raw = rawAfterWrite(key, buffer);
     local.append(editRow);
     excluded.insert(key.toLongLong());
+    gone.remove(key.toLongLong());  // a key given again after a rollback
     restoreOnRollback([this, row = editRow, lastKey = q.m_lastInsertKey] {
         local.removeOne(row);
         excluded.remove(row->key.toLongLong());
+        gone.insert(row->key.toLongLong());  // its bookmarks lead nowhere now
         row->removed = true;
         q.m_lastInsertKey = lastKey;
     });
@@ -871,6 +878,7 @@ void TDataSet::Impl::followWritten(const QList<Written> &written)
     for (const Written &w : written) {
         if (w.row->change == TRow::Change::Inserted) {
             excluded.insert(w.key.toLongLong());
+            gone.remove(w.key.toLongLong());
             q.m_lastInsertKey = w.key;
         }
         w.row->key = w.key;
@@ -1024,18 +1032,34 @@ void TDataSet::Impl::applyFilter()
     visible = rows;
 }
 
+bool TDataSet::Impl::markValid(const Mark &mark) const
+{
+    return mark.keyed() ? !gone.contains(mark.key) : !mark.row->removed;
+}
+
 int TDataSet::Impl::findMark(TBookmark id)
 {
     const auto it = marks.find(id);
-    if (it == marks.end() || it->row->removed)
+    if (it == marks.end() || !markValid(*it))
         return -1;
-    const bool keyed = it->key.isValid() && !it->key.isNull();
-    if (keyed && gone.contains(it->key.toLongLong()))
-        return -1;
-    const auto same = [&](const TRowPtr &r) { return r && (r == it->row || (keyed && r->key == it->key)); };
-    if (same(baseRow(it->base)))
-        return viewOfBase(it->base);
-    // Rows moved (deleted or inserted above it): look for it.
+    const auto same = [&](const TRowPtr &r) {
+        if (!r)
+            return false;
+        if (!it->keyed())
+            return r == it->row;
+        bool ok = false;
+        return r->change != TRow::Change::Inserted && r->key.toLongLong(&ok) == it->key && ok;
+    };
+    // Only rows deleted here move a row up, one place each: look there first,
+    // without reading the rows of a long list in between.
+    const int shift = int(gone.size() + local.size()) + 1;
+    for (int b = it->base; b >= 0 && b >= it->base - shift; --b) {
+        if (same(baseRow(b))) {
+            it->base = b;
+            return viewOfBase(b);
+        }
+    }
+    // Rows moved otherwise (rows put back after a rollback): look for it.
     for (int b = 0; TRowPtr r = baseRow(b); ++b) {
         if (same(r)) {
             it->base = b;
@@ -1433,7 +1457,14 @@ TDataSet::TBookmark TDataSet::Bookmark() const
     if (!row)
         return 0;
     const TBookmark id = (TBookmark(d->generation) << 32) | ++d->nextMark;
-    d->marks.insert(id, Mark{row, row->key, d->baseOf(m_current)});
+    Mark mark;
+    mark.base = d->baseOf(m_current);
+    bool keyed = false;
+    if (row->change != TRow::Change::Inserted && !row->key.isNull())
+        mark.key = row->key.toLongLong(&keyed);
+    if (!keyed)
+        mark.row = row;
+    d->marks.insert(id, mark);
     return id;
 }
 
@@ -1452,9 +1483,7 @@ bool TDataSet::GotoBookmark(TBookmark bookmark)
 bool TDataSet::BookmarkValid(TBookmark bookmark) const
 {
     const auto it = d->marks.constFind(bookmark);
-    if (!Active() || it == d->marks.cend() || it->row->removed)
-        return false;
-    return it->key.isNull() || !d->gone.contains(it->key.toLongLong());
+    return Active() && it != d->marks.cend() && d->markValid(*it);
 }
 
 // --- editing -------------------------------------------------------------------------------

@@ -791,6 +791,67 @@ TEST_P(DataSetTest, LocateBookmarksAndClientFilter)
     EXPECT_FALSE(ds->GotoBookmark(mark));
 }
 
+// A bookmark holds its row's key: on a long sorted list it leads back to
+// the row after rows above it went, leads nowhere while the row is deleted
+// (plain or cached) and again once the deletion is undone; a row appended
+// in the cache, which has no key yet, is held by its bookmark.
+TEST_P(DataSetTest, BookmarksFollowTheirRowsByKey)
+{
+    addBooks(600);
+    auto ds = dataSet(booksSql() + u" ORDER BY BookName DESC"_s, u"Books_view"_s);
+    ds->Open();
+    const auto name = [&] { return value(*ds, u"BookName"_s).toString(); };
+    ds->MoveTo(500);
+    const TDataSet::TBookmark far = ds->Bookmark();
+    ds->MoveTo(10);
+    const TDataSet::TBookmark near = ds->Bookmark();
+    ds->First();
+    ds->Delete();
+    ds->Delete();
+    ds->Last();
+    ASSERT_TRUE(ds->GotoBookmark(far));
+    EXPECT_EQ(name(), u"B100100"_s);
+    EXPECT_EQ(ds->RecNo(), 498);
+    ASSERT_TRUE(ds->GotoBookmark(near));
+    EXPECT_EQ(name(), u"B100590"_s);
+
+    ds->SetCachedUpdates(true);
+    ds->Delete();
+    EXPECT_FALSE(ds->BookmarkValid(near));
+    EXPECT_FALSE(ds->GotoBookmark(near));
+    ds->CancelUpdates();
+    EXPECT_TRUE(ds->BookmarkValid(near));
+    ASSERT_TRUE(ds->GotoBookmark(near));
+    EXPECT_EQ(name(), u"B100590"_s);
+
+    ds->Append();
+    set(*ds, u"BookName"_s, u"缓存的新书"_s);
+    ds->Post();
+    const TDataSet::TBookmark cached = ds->Bookmark();
+    ds->First();
+    ASSERT_TRUE(ds->GotoBookmark(cached));
+    EXPECT_EQ(name(), u"缓存的新书"_s);
+    ds->ApplyUpdates();
+    ds->First();
+    ASSERT_TRUE(ds->GotoBookmark(cached));
+    EXPECT_EQ(name(), u"缓存的新书"_s);
+    ds->SetCachedUpdates(false);
+
+    TDataSet::TBookmark rolledBack = 0;
+    {
+        TTransaction transaction(conn());
+        ds->Append();
+        set(*ds, u"BookName"_s, u"没有提交的书"_s);
+        ds->Post();
+        rolledBack = ds->Bookmark();
+        EXPECT_TRUE(ds->BookmarkValid(rolledBack));
+    }
+    EXPECT_FALSE(ds->BookmarkValid(rolledBack));
+    EXPECT_FALSE(ds->GotoBookmark(rolledBack));
+    ASSERT_TRUE(ds->GotoBookmark(far));
+    EXPECT_EQ(name(), u"B100100"_s);
+}
+
 // Locate on a long list asks the database where the row is instead of
 // reading every row up to it; where memory differs from the database it
 // still finds what memory shows.
