@@ -219,6 +219,7 @@ struct TDataSet::Impl {
     // answer for what memory shows (changes waiting, a client filter, an
     // order other than the key's, text compared without regard to case).
     std::optional<int> locateInDatabase(int i, const QVariant &wanted, bool caseInsensitive);
+    std::optional<int> findWhere(const QString &condition, int from, bool forward);
     QVariantList sumsOf(const QList<int> &indexes);
     QVariantList databaseSums(const QList<int> &indexes);
 
@@ -944,6 +945,65 @@ std::optional<int> TDataSet::Impl::locateInDatabase(int i, const QVariant &wante
     return position;
 }
 
+std::optional<int> TDataSet::Impl::findWhere(const QString &condition, int from, bool forward)
+{
+    if (!paged || visible || keyResult < 0 || shape.limited || editing() || !local.isEmpty()
+        || !changed.isEmpty() || !deleted.isEmpty())
+        return std::nullopt;
+    const QString source = u" FROM (\n"_s + shape.withoutOrder() + u"\n) vm_t"_s;
+    const QString wanted = u'(' + condition + u')';
+    const QString key = u"vm_t."_s + keyName;
+    if (shape.orderBy >= 0) {
+        // In the list's own order: the rows numbered as the pages read them
+        // (its sort, then the key), the next one that meets the condition.
+        QString terms = shape.text.mid(shape.orderBy);
+        terms = terms.mid(terms.indexOf(u"BY"_s, 0, Qt::CaseInsensitive) + 2).trimmed();
+        const QStringList parts = terms.split(u',');
+        const bool byPosition = std::any_of(parts.cbegin(), parts.cend(), [](const QString &t) {
+            return SqlText::IsNumber(t.trimmed().section(u' ', 0, 0));
+        });
+        if (byPosition) {
+            // The terms name no column the numbering could see: say only whether any row does.
+            QSqlQuery any = run(u"SELECT 1"_s + source + exclusion(wanted) + u" LIMIT 1"_s);
+            const bool found = any.next();
+            any.finish();
+            return found ? std::nullopt : std::optional<int>(-1);
+        }
+        QSqlQuery next = run(u"SELECT vm_n FROM (SELECT ROW_NUMBER() OVER (ORDER BY "_s + terms + u", "_s
+                             + key + u") - 1 AS vm_n, CASE WHEN "_s + wanted
+                             + u" THEN 1 ELSE 0 END AS vm_hit"_s + source + exclusion()
+                             + u") vm_r WHERE vm_hit = 1 AND vm_n "_s + (forward ? u"> "_s : u"< "_s)
+                             + QString::number(from) + u" ORDER BY vm_n"_s
+                             + (forward ? u""_s : u" DESC"_s) + u" LIMIT 1"_s);
+        const int row = next.next() ? next.value(0).toInt() : -1;
+        next.finish();
+        return row;
+    }
+    // In the key's order the next row is the next key.
+    QString where = wanted;
+    if (const TRowPtr here = from >= 0 ? rowAt(from) : nullptr) {
+        bool ok = false;
+        const qlonglong k = here->key.toLongLong(&ok);
+        if (!ok)
+            return std::nullopt;
+        where += (forward ? u" AND "_s + key + u" > "_s : u" AND "_s + key + u" < "_s) + QString::number(k);
+    } else if (forward ? from >= 0 : from < 0) {
+        return -1;  // nothing lies beyond the end
+    }
+    QSqlQuery next = run(u"SELECT "_s + (forward ? u"MIN("_s : u"MAX("_s) + key + u')' + source
+                         + exclusion(where));
+    const QVariant found = next.next() ? next.value(0) : QVariant();
+    next.finish();
+    bool ok = false;
+    const qlonglong k = found.toLongLong(&ok);
+    if (found.isNull() || !ok)
+        return -1;
+    QSqlQuery before = run(u"SELECT COUNT(*)"_s + source + exclusion(key + u" < "_s + QString::number(k)));
+    const int position = before.next() ? before.value(0).toInt() : -1;
+    before.finish();
+    return position;
+}
+
 // --- sums ----------------------------------------------------------------------------------
 
 QVariantList TDataSet::Impl::sumsOf(const QList<int> &indexes)
@@ -1447,6 +1507,21 @@ QVariantList TDataSet::SumsOf(const QStringList &fieldNames)
 QVariant TDataSet::SumOf(const QString &fieldName)
 {
     return SumsOf({fieldName}).value(0);
+}
+
+QString TDataSet::ColumnSql(const TField *field) const
+{
+    if (!Active() || !field || field->DataSet() != this || field->ResultIndex() < 0)
+        return {};
+    QString column = d->record.fieldName(field->ResultIndex());
+    column.replace(u'"', u"\"\""_s);
+    return u"vm_t.\""_s + column + u'"';
+}
+
+std::optional<int> TDataSet::FindRowWhere(const QString &condition, int fromRow, bool forward)
+{
+    d->requireActive();
+    return d->findWhere(condition, fromRow, forward);
 }
 
 TDataSet::TBookmark TDataSet::Bookmark() const

@@ -24,6 +24,7 @@
 #include <QVariant>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class TDurEzeConn;
@@ -173,6 +174,18 @@ public:
     // text for money, null when no row has a value.
     QVariantList SumsOf(const QStringList &fieldNames);
     QVariant SumOf(const QString &fieldName);
+
+    // --- rows found by an SQL condition over the list's columns ---
+    // A field's column as a condition names it: the list's statement is the
+    // subquery vm_t. Empty while the dataset is closed.
+    QString ColumnSql(const TField *field) const;
+    // The next row after `fromRow` (before it when not `forward`) that meets
+    // `condition`, asked of the database instead of reading the rows in
+    // between: -1 when no row does. Nothing when the database cannot say
+    // for what memory shows (a short list held whole, rows changed here and
+    // not yet saved, a client filter); for a list in an order of its own
+    // the database only tells whether any row meets it (-1 when none).
+    std::optional<int> FindRowWhere(const QString &condition, int fromRow, bool forward);
 
     // Bookmarks identify rows for multi-row selection; they survive moves
     // but not a reopen.
