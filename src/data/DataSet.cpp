@@ -199,7 +199,9 @@ struct TDataSet::Impl {
     void postUpdate();
     // Inside a caller's transaction, `undo` puts memory back as it was
     // before a write if that transaction rolls back.
-    void restoreOnRollback(std::function<void()> undo);
+    // An undo may name the row (by base position) that is current again
+    // once it has run: the cursor goes back to a deleted row put back.
+    void restoreOnRollback(std::function<std::optional<int>()> undo);
     void putBack(const DeletedRow &del);
     void postToCache(bool inserted);
     void deleteToCache(const TRowPtr &row, int v);
@@ -766,6 +768,7 @@ void TDataSet::Impl::postInsert()
         gone.insert(row->key.toLongLong());  // its bookmarks lead nowhere now
         row->removed = true;
         q.m_lastInsertKey = lastKey;
+        return std::optional<int>();
     });
     q.m_lastInsertKey = key;
 }
@@ -776,10 +779,13 @@ void TDataSet::Impl::postUpdate()
     if (!writeUpdate(*editRow, buffer))
         return;
     editRow->raw = rawAfterWrite(editRow->key, buffer);
-    restoreOnRollback([row = editRow, before] { row->raw = before; });
+    restoreOnRollback([row = editRow, before] {
+        row->raw = before;
+        return std::optional<int>();
+    });
 }
 
-void TDataSet::Impl::restoreOnRollback(std::function<void()> undo)
+void TDataSet::Impl::restoreOnRollback(std::function<std::optional<int>()> undo)
 {
     q.m_conn.AfterRollback([this, alive = QPointer<TDataSet>(&q), opened = generation,
                             undo = std::move(undo)] {
@@ -787,10 +793,12 @@ void TDataSet::Impl::restoreOnRollback(std::function<void()> undo)
         if (!alive || !q.Active() || generation != opened)
             return;
         q.Cancel();
-        undo();
+        const std::optional<int> current = undo();
         if (visible)
             applyFilter();
         emit q.RowsReset();
+        if (current && viewOfBase(*current) >= 0)
+            q.m_current = viewOfBase(*current);
         q.clampCurrent();
         emit q.DataChanged();
     });
@@ -1693,6 +1701,7 @@ void TDataSet::Delete()
         const bool isLocal = d->dbCount >= 0 && b >= d->dbCount;
         d->restoreOnRollback([impl = d.get(), del = DeletedRow{row, isLocal, isLocal ? b - d->dbCount : b}] {
             impl->putBack(del);
+            return std::optional<int>(del.local ? impl->dbCountNow() + del.index : del.index);
         });
     }
     row->removed = true;

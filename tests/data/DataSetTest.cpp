@@ -451,6 +451,64 @@ TEST_P(DataSetTest, MemoryFollowsTheCallersCommitOrRollback)
     }
 }
 
+// A deletion undone by the caller's rollback puts the row back under the
+// cursor, wherever the cursor went meanwhile; a cached deletion whose
+// saving rolled back waits to be saved again, the cursor where it was.
+TEST_P(DataSetTest, RolledBackDeletionPutsTheCursorBackOnTheRow)
+{
+    struct Case {
+        int rows;
+        QString name;   // the row deleted; "新书" is appended here first
+        bool moveAway;  // the cursor goes to the first row before the rollback
+    };
+    const QList<Case> cases = {
+        {3, u"B100001"_s, false}, {3, u"B100002"_s, true},  {3, u"B100003"_s, false},
+        {3, u"新书"_s, true},     {600, u"B100300"_s, false}, {600, u"B100600"_s, true},
+        {600, u"新书"_s, false},
+    };
+    for (const Case &c : cases) {
+        for (const bool cached : {false, true}) {
+            SCOPED_TRACE(u"%1 rows, %2, %3"_s.arg(c.rows).arg(c.name, cached ? u"cached"_s : u"plain"_s)
+                             .toStdString());
+            exec(u"DELETE FROM Books_tab"_s);
+            addBooks(c.rows);
+            auto ds = dataSet(booksSql(), u"Books_view"_s);
+            ds->Open();
+            ds->Append();
+            set(*ds, u"BookName"_s, u"新书"_s);
+            ds->Post();
+            ds->SetCachedUpdates(cached);
+            ASSERT_TRUE(ds->Locate(u"BookName"_s, c.name));
+            const int row = ds->RecNo();
+            const int key = value(*ds, u"BookID"_s).toInt();
+            const int count = ds->RecordCount();
+            int afterDelete = -1;
+            {
+                TTransaction transaction(conn());
+                ds->Delete();
+                afterDelete = ds->RecNo();
+                if (cached)
+                    ds->ApplyUpdates();
+                if (c.moveAway)
+                    ds->First();
+            }
+            if (!cached) {
+                EXPECT_EQ(ds->RecordCount(), count);
+                EXPECT_EQ(ds->RecNo(), row);
+                EXPECT_EQ(value(*ds, u"BookID"_s).toInt(), key);
+                EXPECT_EQ(value(*ds, u"BookName"_s).toString(), c.name);
+                continue;
+            }
+            EXPECT_TRUE(ds->UpdatesPending());
+            EXPECT_EQ(ds->RecordCount(), count - 1);
+            EXPECT_EQ(ds->RecNo(), c.moveAway ? 0 : afterDelete);
+            ds->ApplyUpdates();
+            EXPECT_EQ(single(u"SELECT COUNT(*) FROM Books_tab WHERE BookID = "_s + QString::number(key)),
+                      u"0"_s);
+        }
+    }
+}
+
 TEST_P(DataSetTest, PersistentFieldsAreTheSchemaColumnsInTheirOrder)
 {
     addBook(u"物权法"_s);
