@@ -3,10 +3,10 @@
 
 #include "data/DMPas.h"
 #include "data/Messages.h"
-#include "shell/AppSetup.h"
+#include "forms/AppSetup.h"
 #include "shell/MainFrm.h"
 #include "shell/ShellPictures.h"
-#include "shell/SplashFrm.h"
+#include "forms/SplashFrm.h"
 
 #include <QApplication>
 #include <QScreen>

@@ -2,7 +2,7 @@
 
 #include "DataGrid.h"
 
-#include "shell/ModalSeam.h"
+#include "ModalSeam.h"
 
 #include <QHBoxLayout>
 #include <QListWidget>

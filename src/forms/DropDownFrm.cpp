@@ -6,7 +6,7 @@
 
 #include "data/DataSet.h"
 #include "data/DbHelpers.h"
-#include "shell/ModalSeam.h"
+#include "ModalSeam.h"
 
 #include <QGuiApplication>
 #include <QKeyEvent>

@@ -3,9 +3,9 @@
 #include "DBControls.h"
 
 #include "data/DataSet.h"
-#include "shell/Actions.h"
-#include "shell/FunctionWindow.h"
-#include "shell/ShellHelpers.h"
+#include "Actions.h"
+#include "FunctionWindow.h"
+#include "DesktopHelpers.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -11,9 +11,9 @@
 #include "data/DataSet.h"
 #include "data/Guard.h"
 #include "shell/AboutFrm.h"
-#include "shell/Actions.h"
-#include "shell/FunctionWindow.h"
-#include "shell/ShellHelpers.h"
+#include "Actions.h"
+#include "FunctionWindow.h"
+#include "DesktopHelpers.h"
 
 #include <QAction>
 #include <QCoreApplication>

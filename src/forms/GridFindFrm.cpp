@@ -6,7 +6,7 @@
 #include "data/Dialect.h"
 #include "data/DurEzeConn.h"
 #include "data/Messages.h"
-#include "shell/Actions.h"
+#include "Actions.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>

@@ -9,9 +9,9 @@
 #include "data/CurrentUser.h"
 #include "data/DbHelpers.h"
 #include "data/Messages.h"
-#include "shell/Actions.h"
-#include "shell/ModalSeam.h"
-#include "shell/ShellHelpers.h"
+#include "Actions.h"
+#include "ModalSeam.h"
+#include "DesktopHelpers.h"
 
 #include <QApplication>
 #include <QButtonGroup>

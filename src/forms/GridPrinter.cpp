@@ -4,7 +4,7 @@
 #include "DataGridSource.h"
 #include "GridOutputSource.h"
 
-#include "shell/ModalSeam.h"
+#include "ModalSeam.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QFontMetricsF>

@@ -4,7 +4,7 @@
 
 #include "data/DataSet.h"
 #include "data/Messages.h"
-#include "shell/Actions.h"
+#include "Actions.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -5,7 +5,7 @@
 #include "data/DMPas.h"
 #include "data/DataSet.h"
 #include "data/DbError.h"
-#include "shell/ModalSeam.h"
+#include "ModalSeam.h"
 
 #include <stdexcept>
 

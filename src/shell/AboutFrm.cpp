@@ -1,7 +1,7 @@
 #include "AboutFrm.h"
 
-#include "ModalSeam.h"
-#include "ShellHelpers.h"
+#include "forms/ModalSeam.h"
+#include "forms/DesktopHelpers.h"
 #include "ShellPictures.h"
 #include "data/AppPaths.h"
 #include "data/ParManager.h"

@@ -1,6 +1,6 @@
 #include "ExitFrm.h"
 
-#include "ModalSeam.h"
+#include "forms/ModalSeam.h"
 #include "PowerControl.h"
 #include "ShellPictures.h"
 

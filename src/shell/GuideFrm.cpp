@@ -1,7 +1,7 @@
 #include "GuideFrm.h"
 
-#include "ModalSeam.h"
-#include "ShellHelpers.h"
+#include "forms/ModalSeam.h"
+#include "forms/DesktopHelpers.h"
 #include "ShellPictures.h"
 
 #include <QApplication>

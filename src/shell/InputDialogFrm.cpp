@@ -1,6 +1,6 @@
 #include "InputDialogFrm.h"
 
-#include "ModalSeam.h"
+#include "forms/ModalSeam.h"
 
 #include <QGridLayout>
 #include <QLabel>

@@ -1,6 +1,6 @@
 #include "LockScreenFrm.h"
 
-#include "ModalSeam.h"
+#include "forms/ModalSeam.h"
 #include "PwdInputFrm.h"
 #include "ShellPictures.h"
 #include "data/CurrentUser.h"

@@ -1,10 +1,10 @@
 #include "LoginFrm.h"
 
-#include "Actions.h"
+#include "forms/Actions.h"
 #include "ExitRules.h"
 #include "LoginRules.h"
-#include "ModalSeam.h"
-#include "ShellHelpers.h"
+#include "forms/ModalSeam.h"
+#include "forms/DesktopHelpers.h"
 #include "ShellPictures.h"
 #include "UserNameCombo.h"
 #include "data/AppPaths.h"

@@ -1,8 +1,8 @@
 #include "ModPwdFrm.h"
 
-#include "Actions.h"
+#include "forms/Actions.h"
 #include "PasswordChange.h"
-#include "ShellHelpers.h"
+#include "forms/DesktopHelpers.h"
 #include "data/CurrentUser.h"
 
 #include <QFormLayout>

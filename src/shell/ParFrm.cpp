@@ -1,8 +1,8 @@
 #include "ParFrm.h"
 
-#include "Actions.h"
+#include "forms/Actions.h"
 #include "ParEditing.h"
-#include "ShellHelpers.h"
+#include "forms/DesktopHelpers.h"
 #include "data/Schema.h"
 
 #include <QCheckBox>

@@ -1,7 +1,7 @@
 #include "PwdInputFrm.h"
 
-#include "Actions.h"
-#include "ModalSeam.h"
+#include "forms/Actions.h"
+#include "forms/ModalSeam.h"
 #include "PasswordChange.h"
 #include "data/Messages.h"
 

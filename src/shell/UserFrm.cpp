@@ -1,6 +1,6 @@
 #include "UserFrm.h"
 
-#include "FunctionWindow.h"
+#include "forms/FunctionWindow.h"
 #include "UserAccFrm.h"
 #include "UserEditFrm.h"
 #include "UserRules.h"

@@ -13,7 +13,7 @@
 #include "forms/GridOutputFrm.h"
 #include "forms/GridTitleHeader.h"
 #include "forms/QLDBFilterFrm.h"
-#include "shell/FunctionWindow.h"
+#include "forms/FunctionWindow.h"
 
 #include <gtest/gtest.h>
 

@@ -4,8 +4,8 @@
 
 #include "data/AppPaths.h"
 #include "shell/InputDialogFrm.h"
-#include "shell/ShellHelpers.h"
-#include "shell/HelpFrm.h"
+#include "forms/DesktopHelpers.h"
+#include "forms/HelpFrm.h"
 #include "forms/WindowFit.h"
 
 #include <gtest/gtest.h>

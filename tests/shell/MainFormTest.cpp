@@ -6,8 +6,8 @@
 
 #include "shell/AboutFrm.h"
 #include "shell/ExitFrm.h"
-#include "shell/FunctionWindow.h"
-#include "shell/HelpFrm.h"
+#include "forms/FunctionWindow.h"
+#include "forms/HelpFrm.h"
 #include "shell/HomePage.h"
 #include "shell/LockScreenFrm.h"
 #include "shell/LoginFrm.h"
@@ -17,7 +17,7 @@
 #include "shell/PowerControl.h"
 #include "shell/PwdInputFrm.h"
 #include "shell/Rights.h"
-#include "shell/ShellHelpers.h"
+#include "forms/DesktopHelpers.h"
 #include "shell/UserNameCombo.h"
 
 #include <QAction>

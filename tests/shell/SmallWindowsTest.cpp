@@ -7,14 +7,14 @@
 #include "data/ParManager.h"
 #include "shell/AboutFrm.h"
 #include "shell/GuideFrm.h"
-#include "shell/HelpFrm.h"
+#include "forms/HelpFrm.h"
 #include "shell/LockScreenFrm.h"
 #include "shell/LoginFrm.h"
 #include "shell/ModPwdFrm.h"
 #include "shell/ParFrm.h"
 #include "shell/Passwords.h"
 #include "shell/PwdInputFrm.h"
-#include "shell/ShellHelpers.h"
+#include "forms/DesktopHelpers.h"
 
 #include <QCheckBox>
 #include <QLabel>

@@ -16,7 +16,7 @@
 #include "forms/QLDBFilterFrm.h"
 #include "readers/ReaderCateEditFrm.h"
 #include "readers/ReaderCateFrm.h"
-#include "shell/FunctionWindow.h"
+#include "forms/FunctionWindow.h"
 #include "shell/FunctionWindows.h"
 #include "shell/HomePage.h"
 #include "shell/Rights.h"

@@ -6,7 +6,7 @@
 #include "data/UserLogRules.h"
 #include "forms/DataGrid.h"
 #include "forms/QLDBFilterFrm.h"
-#include "shell/FunctionWindow.h"
+#include "forms/FunctionWindow.h"
 #include "shell/FunctionWindows.h"
 #include "shell/UserLogFrm.h"
 

@@ -3,7 +3,7 @@
 // Answering the program's message boxes and modal windows in tests.
 
 #include "data/Messages.h"
-#include "shell/ModalSeam.h"
+#include "forms/ModalSeam.h"
 
 #include <QList>
 #include <QString>

@@ -9,7 +9,7 @@
 // `action->setProperty("rightTag", OperateRightTag)`, one that prints or
 // exports `PrintRightTag`; actions without the property are always there.
 
-#include "FunctionRegistry.h"
+#include "shell/FunctionRegistry.h"
 
 class QAction;
 class QWidget;

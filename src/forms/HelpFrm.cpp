@@ -1,7 +1,7 @@
 #include "HelpFrm.h"
 
-#include "ShellHelpers.h"
-#include "forms/WindowFit.h"
+#include "DesktopHelpers.h"
+#include "WindowFit.h"
 
 #include <QAction>
 #include <QApplication>

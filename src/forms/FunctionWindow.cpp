@@ -2,7 +2,7 @@
 
 #include "HelpFrm.h"
 #include "ModalSeam.h"
-#include "Rights.h"
+#include "shell/Rights.h"
 #include "data/UserLog.h"
 
 #include <QAction>

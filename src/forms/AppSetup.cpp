@@ -1,7 +1,8 @@
 #include "AppSetup.h"
 
+#include "MessageBoxes.h"
+
 #include "data/AppPaths.h"
-#include "shell/MessageBoxes.h"
 
 #include <QApplication>
 #include <QFont>

@@ -1,4 +1,4 @@
-#include "ShellHelpers.h"
+#include "DesktopHelpers.h"
 
 #include "HelpFrm.h"
 #include "data/AppPaths.h"
