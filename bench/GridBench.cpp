@@ -6,6 +6,21 @@
 // rows or a filtered list are exported — each with the rows the dataset holds in memory
 // afterwards and the process's peak memory.
 //
+// Figures at 1,000,000 titles (one run each, on a machine shared with two
+// other builds; wall time, so the PostgreSQL times carry the load):
+//
+//                                       SQLite            PostgreSQL
+//   every row selected, exported
+//     RTF (.doc)                        22.7 s, 128 MB     43.8 s, 134 MB
+//     XLSX                              44.4 s, 128 MB    196 s (27 s CPU), 134 MB
+//     HTML                              22.6 s, 128 MB     76.8 s, 134 MB
+//   find a text no row shows            1.7 s, 54 MB       3.5 s, 55 MB
+//     (before it asked the database)    8.5 s              11.4 s, 131 MB
+//
+// An export of every row holds about 38,000 rows at a time (the dataset's
+// pages are dropped behind it); a find that finds nothing reads no row
+// beyond the first screen.
+//
 // The catalogue is the SQLite file of a million synthetic titles that
 // `vellumark-db --sqlite FILE generate 1000000` makes (GenerateLibrary),
 // the same file the books-query benchmark uses: made on first use in

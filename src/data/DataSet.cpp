@@ -222,6 +222,12 @@ struct TDataSet::Impl {
     // order other than the key's, text compared without regard to case).
     std::optional<int> locateInDatabase(int i, const QVariant &wanted, bool caseInsensitive);
     std::optional<int> findWhere(const QString &condition, int from, bool forward);
+    // How the rows of a paged result are numbered in the order the pages
+    // read them, for ROW_NUMBER(); empty when the SQL's order cannot say.
+    QString numberingOrder() const;
+    // The positions of the rows that pass the filter, asked of the
+    // database; nothing when it cannot say for what memory shows.
+    std::optional<QList<int>> filterInDatabase(const QList<TFilterTerm> &terms);
     QVariantList sumsOf(const QList<int> &indexes);
     QVariantList databaseSums(const QList<int> &indexes);
 
@@ -953,6 +959,78 @@ std::optional<int> TDataSet::Impl::locateInDatabase(int i, const QVariant &wante
     return position;
 }
 
+QString TDataSet::Impl::numberingOrder() const
+{
+    const QString key = u"vm_t."_s + keyName;
+    if (shape.orderBy < 0)
+        return key;
+    QString terms = shape.text.mid(shape.orderBy);
+    terms = terms.mid(terms.indexOf(u"BY"_s, 0, Qt::CaseInsensitive) + 2).trimmed();
+    const QStringList parts = terms.split(u',');
+    // "ORDER BY 2" names a column by its place, which a window's ORDER BY
+    // would read as a constant.
+    const bool byPlace = std::any_of(parts.cbegin(), parts.cend(), [](const QString &t) {
+        return SqlText::IsNumber(t.trimmed().section(u' ', 0, 0));
+    });
+    return byPlace ? QString() : terms + u", "_s + key;
+}
+
+std::optional<QList<int>> TDataSet::Impl::filterInDatabase(const QList<TFilterTerm> &terms)
+{
+    if (!paged || keyResult < 0 || shape.limited || !local.isEmpty() || !changed.isEmpty()
+        || !deleted.isEmpty())
+        return std::nullopt;
+    const QString order = numberingOrder();
+    if (order.isEmpty())
+        return std::nullopt;
+    // A condition that holds for at least every row that passes; the rows
+    // it gives are then checked here, as the walk would.
+    QStringList conditions;
+    QVariantList binds;
+    for (const TFilterTerm &t : terms) {
+        QString column = record.fieldName(fields[t.field]->m_resultIndex);
+        column.replace(u'"', u"\"\""_s);
+        const QString expr = u"vm_t.\""_s + column + u'"';
+        switch (t.type) {
+        case ColumnType::Key:
+        case ColumnType::Integer:
+        case ColumnType::SmallInt: {
+            bool ok = false;
+            const qlonglong n = t.value.toLongLong(&ok);
+            conditions.append(ok ? expr + u" = "_s + QString::number(n) : u"1 = 0"_s);
+            break;
+        }
+        case ColumnType::Boolean: {
+            const std::optional<bool> b = boolFromText(t.value);
+            conditions.append(!b ? u"1 = 0"_s : expr + (*b ? u" <> 0"_s : u" = 0"_s));
+            break;
+        }
+        case ColumnType::String:
+        case ColumnType::Memo:
+            conditions.append(expr + u" = ?"_s);
+            binds.append(t.value);
+            break;
+        default:
+            break;  // compared here only
+        }
+    }
+    const QString wanted = conditions.isEmpty() ? u"1 = 1"_s : conditions.join(u" AND "_s);
+    QSqlQuery hits = run(u"SELECT vm_n FROM (SELECT ROW_NUMBER() OVER (ORDER BY "_s + order
+                             + u") - 1 AS vm_n, CASE WHEN "_s + wanted + u" THEN 1 ELSE 0 END AS vm_hit"_s
+                             + u" FROM (\n"_s + shape.withoutOrder() + u"\n) vm_t"_s + exclusion()
+                             + u") vm_r WHERE vm_hit = 1 ORDER BY vm_n"_s,
+                         binds);
+    QList<int> candidates;
+    while (hits.next())
+        candidates.append(hits.value(0).toInt());
+    hits.finish();
+    QList<int> rows;
+    for (int b : std::as_const(candidates))
+        if (const TRowPtr r = baseRow(b); r && passes(*r))
+            rows.append(b);
+    return rows;
+}
+
 std::optional<int> TDataSet::Impl::findWhere(const QString &condition, int from, bool forward)
 {
     if (!paged || visible || keyResult < 0 || shape.limited || editing() || !local.isEmpty()
@@ -964,21 +1042,16 @@ std::optional<int> TDataSet::Impl::findWhere(const QString &condition, int from,
     if (shape.orderBy >= 0) {
         // In the list's own order: the rows numbered as the pages read them
         // (its sort, then the key), the next one that meets the condition.
-        QString terms = shape.text.mid(shape.orderBy);
-        terms = terms.mid(terms.indexOf(u"BY"_s, 0, Qt::CaseInsensitive) + 2).trimmed();
-        const QStringList parts = terms.split(u',');
-        const bool byPosition = std::any_of(parts.cbegin(), parts.cend(), [](const QString &t) {
-            return SqlText::IsNumber(t.trimmed().section(u' ', 0, 0));
-        });
-        if (byPosition) {
+        const QString terms = numberingOrder();
+        if (terms.isEmpty()) {
             // The terms name no column the numbering could see: say only whether any row does.
             QSqlQuery any = run(u"SELECT 1"_s + source + exclusion(wanted) + u" LIMIT 1"_s);
             const bool found = any.next();
             any.finish();
             return found ? std::nullopt : std::optional<int>(-1);
         }
-        QSqlQuery next = run(u"SELECT vm_n FROM (SELECT ROW_NUMBER() OVER (ORDER BY "_s + terms + u", "_s
-                             + key + u") - 1 AS vm_n, CASE WHEN "_s + wanted
+        QSqlQuery next = run(u"SELECT vm_n FROM (SELECT ROW_NUMBER() OVER (ORDER BY "_s + terms
+                             + u") - 1 AS vm_n, CASE WHEN "_s + wanted
                              + u" THEN 1 ELSE 0 END AS vm_hit"_s + source + exclusion()
                              + u") vm_r WHERE vm_hit = 1 AND vm_n "_s + (forward ? u"> "_s : u"< "_s)
                              + QString::number(from) + u" ORDER BY vm_n"_s
@@ -1092,7 +1165,12 @@ void TDataSet::Impl::applyFilter()
     filter = terms;
     if (!on)
         return;
-    // The filter is meant for short lists: every row is looked at once.
+    // A long list asks the database which rows may pass; a short one is
+    // held whole and looked at here.
+    if (std::optional<QList<int>> rows = filterInDatabase(terms)) {
+        visible = std::move(*rows);
+        return;
+    }
     QList<int> rows;
     for (int b = 0; TRowPtr r = baseRow(b); ++b)
         if (passes(*r))

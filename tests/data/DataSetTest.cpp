@@ -910,6 +910,52 @@ TEST_P(DataSetTest, BookmarksFollowTheirRowsByKey)
     EXPECT_EQ(name(), u"B100100"_s);
 }
 
+// On a list too long to hold, the client filter asks the database which
+// rows pass instead of reading every row, and shows the same rows in the
+// list's order, whether the list is in the key's order or sorted.
+TEST_P(DataSetTest, ClientFilterOfALongListAsksTheDatabase)
+{
+    addBooks(900);
+    exec(u"UPDATE Books_tab SET BookPrice = 12.5 WHERE BookName IN ('B100300', 'B100301')"_s);
+    struct Case {
+        QString filter;
+        QString where;  // the same rows in SQL
+        bool fewRowsRead;
+    };
+    const QList<Case> cases = {
+        {u"BookName='B100300'"_s, u"BookName = 'B100300'"_s, true},
+        {u"BookName='b100300'"_s, u"1 = 0"_s, true},  // as typed
+        {u"BookType='期刊' and TotalCount=2"_s, u"BookType = '期刊' AND TotalCount = 2"_s, false},
+        {u"TotalCount=x"_s, u"1 = 0"_s, true},
+        {u"BookPrice=12.50"_s, u"BookPrice = 12.5"_s, false},  // compared here, row by row
+    };
+    for (const QString &order : {u""_s, u" ORDER BY BookName DESC"_s}) {
+        auto ds = dataSet(booksSql() + order, u"Books_view"_s);
+        ds->Open();
+        for (const Case &c : cases) {
+            SCOPED_TRACE(QString(c.filter + order).toStdString());
+            ds->Reopen();
+            ds->SetFilter(c.filter);
+            ds->SetFiltered(true);
+            const int inMemory = ds->CachedRowCount();
+            QStringList shown;
+            for (ds->First(); !ds->Eof(); ds->Next())
+                shown.append(value(*ds, u"BookName"_s).toString());
+            QStringList expected;
+            QSqlQuery q = conn().Select(u"SELECT BookName FROM Books_tab WHERE "_s + c.where + u" ORDER BY "_s
+                                        + (order.isEmpty() ? u"BookID"_s : u"BookName DESC"_s));
+            while (q.next())
+                expected.append(q.value(0).toString());
+            EXPECT_EQ(shown, expected);
+            EXPECT_EQ(ds->RecordCount(), expected.size());
+            if (c.fewRowsRead) {
+                EXPECT_LT(inMemory, 600);
+            }
+            ds->SetFiltered(false);
+        }
+    }
+}
+
 // Locate on a long list asks the database where the row is instead of
 // reading every row up to it; where memory differs from the database it
 // still finds what memory shows.
