@@ -1040,16 +1040,16 @@ std::optional<int> TDataSet::Impl::findWhere(const QString &condition, int from,
     const QString wanted = u'(' + condition + u')';
     const QString key = u"vm_t."_s + keyName;
     if (shape.orderBy >= 0) {
+        // Numbering every row in the list's order costs a sort of them all:
+        // first a scan that stops at the first row that meets it.
+        QSqlQuery any = run(u"SELECT 1"_s + source + exclusion(wanted) + u" LIMIT 1"_s);
+        const bool some = any.next();
+        any.finish();
+        const QString terms = numberingOrder();
+        if (!some || terms.isEmpty())
+            return some ? std::nullopt : std::optional<int>(-1);
         // In the list's own order: the rows numbered as the pages read them
         // (its sort, then the key), the next one that meets the condition.
-        const QString terms = numberingOrder();
-        if (terms.isEmpty()) {
-            // The terms name no column the numbering could see: say only whether any row does.
-            QSqlQuery any = run(u"SELECT 1"_s + source + exclusion(wanted) + u" LIMIT 1"_s);
-            const bool found = any.next();
-            any.finish();
-            return found ? std::nullopt : std::optional<int>(-1);
-        }
         QSqlQuery next = run(u"SELECT vm_n FROM (SELECT ROW_NUMBER() OVER (ORDER BY "_s + terms
                              + u") - 1 AS vm_n, CASE WHEN "_s + wanted
                              + u" THEN 1 ELSE 0 END AS vm_hit"_s + source + exclusion()
