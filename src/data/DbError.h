@@ -8,8 +8,9 @@
 #include <stdexcept>
 
 // What kind of failure it was, where a caller may act on it: a lock wait
-// that ran out can be tried again; a duplicate is the user's to change.
-enum class TDbErrorKind { Other, Busy, Duplicate };
+// that ran out can be tried again; a duplicate is the user's to change; a
+// rule of the database's own (a trigger) refused the change in its words.
+enum class TDbErrorKind { Other, Busy, Duplicate, Refused };
 
 class TDbError : public std::runtime_error
 {

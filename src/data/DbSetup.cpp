@@ -79,9 +79,17 @@ void upgradeToV1(TDurEzeConn &conn)
     }
 }
 
+// Version 2: the classification tree is kept whole by the database.
+void upgradeToV2(TDurEzeConn &conn)
+{
+    for (const Schema::TreeGuard &g : Schema::TreeGuards())
+        for (const QString &sql : conn.Dialect().TreeGuardSql(g))
+            conn.Execute(sql);
+}
+
 // Step n takes a database from version n - 1 to n.
 using TUpgradeStep = void (*)(TDurEzeConn &);
-const TUpgradeStep upgradeSteps[] = {upgradeToV1};
+const TUpgradeStep upgradeSteps[] = {upgradeToV1, upgradeToV2};
 static_assert(std::size(upgradeSteps) == std::size_t(CurrentSchemaVersion));
 
 } // namespace

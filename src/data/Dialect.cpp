@@ -58,6 +58,26 @@ public:
                + u" ESCAPE '\\'"_s;
     }
 
+    QString ByteOrder(const QString &expr) const override { return expr; }
+
+    QStringList TreeGuardSql(const Schema::TreeGuard &g) const override
+    {
+        // RAISE(ABORT) ends the statement; its message is the program's own.
+        const QString orphan =
+            u" WHEN NEW.%1 <> 0 AND NOT EXISTS (SELECT 1 FROM %2 WHERE %3 = NEW.%1)"
+            " BEGIN SELECT RAISE(ABORT, %4); END"_s.arg(g.parent, g.table, g.key,
+                                                        QuotedStr(g.noParentMessage));
+        return {
+            u"CREATE TRIGGER IF NOT EXISTS %1_KeepChildren_tr BEFORE DELETE ON %2"
+            " WHEN EXISTS (SELECT 1 FROM %2 WHERE %3 = OLD.%4)"
+            " BEGIN SELECT RAISE(ABORT, %5); END"_s.arg(g.name, g.table, g.parent, g.key,
+                                                        QuotedStr(g.hasChildrenMessage)),
+            u"CREATE TRIGGER IF NOT EXISTS %1_ParentOnInsert_tr BEFORE INSERT ON %2"_s.arg(g.name, g.table) + orphan,
+            u"CREATE TRIGGER IF NOT EXISTS %1_ParentOnUpdate_tr BEFORE UPDATE OF %2 ON %3"_s.arg(g.name, g.parent, g.table)
+                + orphan,
+        };
+    }
+
     QString ColumnTypeSql(const Column &c) const override
     {
         switch (c.type) {
@@ -123,6 +143,29 @@ public:
     {
         return expr + (negate ? u" NOT ILIKE "_s : u" ILIKE "_s) + quotedPattern
                + u" COLLATE \"C\" ESCAPE '\\'"_s;
+    }
+
+    QString ByteOrder(const QString &expr) const override { return expr + u" COLLATE \"C\""_s; }
+
+    QStringList TreeGuardSql(const Schema::TreeGuard &g) const override
+    {
+        // The parent's row is held (KEY SHARE) until the commit, so a
+        // workstation deleting it meanwhile waits and then finds the child.
+        // Messages go out with SQLSTATE P0001, which the connection reads as
+        // the program's own words.
+        return {
+            u"CREATE OR REPLACE FUNCTION %1_keep_children() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN"
+            " IF EXISTS (SELECT 1 FROM %2 WHERE %3 = OLD.%4) THEN RAISE EXCEPTION %5; END IF;"
+            " RETURN OLD; END $$"_s.arg(g.name, g.table, g.parent, g.key, QuotedStr(g.hasChildrenMessage)),
+            u"CREATE OR REPLACE TRIGGER %1_KeepChildren_tr BEFORE DELETE ON %2"
+            " FOR EACH ROW EXECUTE FUNCTION %1_keep_children()"_s.arg(g.name, g.table),
+            u"CREATE OR REPLACE FUNCTION %1_parent_exists() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN"
+            " IF NEW.%2 <> 0 THEN PERFORM 1 FROM %3 WHERE %4 = NEW.%2 FOR KEY SHARE;"
+            " IF NOT FOUND THEN RAISE EXCEPTION %5; END IF; END IF;"
+            " RETURN NEW; END $$"_s.arg(g.name, g.parent, g.table, g.key, QuotedStr(g.noParentMessage)),
+            u"CREATE OR REPLACE TRIGGER %1_Parent_tr BEFORE INSERT OR UPDATE OF %2 ON %3"
+            " FOR EACH ROW EXECUTE FUNCTION %1_parent_exists()"_s.arg(g.name, g.parent, g.table),
+        };
     }
 
     QString ColumnTypeSql(const Column &c) const override
@@ -221,6 +264,8 @@ QStringList TDialect::SchemaSql() const
         out += CreateViewSql(v);
     for (const Schema::Index &ix : Schema::Indexes())
         out += CreateIndexSql(ix);
+    for (const Schema::TreeGuard &g : Schema::TreeGuards())
+        out += TreeGuardSql(g);
     return out;
 }
 

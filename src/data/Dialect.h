@@ -75,12 +75,18 @@ public:
     QString LikeCondition(const QString &expr, const QString &text, TLikeMatch match,
                           bool wildcards, bool negate = false) const;
 
+    // A text column ordered by its bytes (by code points), the same on both
+    // kinds whatever the server's locale.
+    virtual QString ByteOrder(const QString &expr) const = 0;
+
     // DDL from the schema definition.
     virtual QString ColumnTypeSql(const Schema::Column &c) const = 0;
     QStringList CreateTableSql(const Schema::Table &t) const;
     QString CreateViewSql(const Schema::View &v) const;
     QString CreateIndexSql(const Schema::Index &ix) const;
-    QStringList SchemaSql() const;  // every table, view and index, in order
+    // The triggers that keep a tree whole.
+    virtual QStringList TreeGuardSql(const Schema::TreeGuard &g) const = 0;
+    QStringList SchemaSql() const;  // every table, view, index and guard, in order
 
 protected:
     // `expr` matched against a quoted pattern whose escape character is a

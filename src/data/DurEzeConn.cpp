@@ -22,6 +22,16 @@ QString driverText(const QSqlError &e)
     return text;
 }
 
+// The message a trigger raised, without the server's decoration
+// ("ERROR:  ...", the lines of context after it).
+QString refusal(const QSqlError &e)
+{
+    QString text = e.databaseText().trimmed();
+    if (text.startsWith(u"ERROR:"_s))
+        text = text.mid(6);
+    return text.section(u'\n', 0, 0).trimmed();
+}
+
 // The unique index whose name the error text carries: PostgreSQL names the
 // index ("... unique constraint \"readercate_name_ux\"", folded to lower
 // case), SQLite names it for an expression index ("index 'Users_UserCode_ux'")
@@ -108,6 +118,15 @@ TDbError DbErrorFor(const QSqlError &e, const QString &detail)
         if (const Schema::Index *ix = violatedIndex(text))
             return TDbError(u"您输入的%1已存在。"_s.arg(indexLabel(*ix)), full, TDbErrorKind::Duplicate);
         return TDbError(u"您输入的内容已存在。"_s, full, TDbErrorKind::Duplicate);
+    }
+    // One of the schema's own triggers refused (SQLite's RAISE(ABORT) is
+    // SQLITE_CONSTRAINT_TRIGGER; PostgreSQL's RAISE EXCEPTION is P0001): its
+    // message is already in the program's words.
+    if (code == u"P0001"_s || code == u"1811"_s) {
+        const QString message = refusal(e);
+        for (const Schema::TreeGuard &g : Schema::TreeGuards())
+            if (message == g.hasChildrenMessage || message == g.noParentMessage)
+                return TDbError(message, full, TDbErrorKind::Refused);
     }
     return TDbError(u"数据库操作失败：%1"_s.arg(text), detail);
 }

@@ -451,6 +451,16 @@ const QList<View> &Views()
     return views;
 }
 
+const QList<TreeGuard> &TreeGuards()
+{
+    static const QList<TreeGuard> guards{
+        {u"BookCate"_s, u"BookCate_tab"_s, u"BookCateID"_s, u"BookCateParentID"_s,
+         u"该类别已有子类不能删除，如要删除此类别请先删除其所有子类别。"_s,
+         u"上级类别已被删除，请刷新后重试。"_s},
+    };
+    return guards;
+}
+
 const QList<Index> &Indexes()
 {
     static const QList<Index> indexes = buildIndexes();

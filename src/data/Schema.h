@@ -69,6 +69,18 @@ struct Index {
     QString where;            // partial-index condition; empty = whole table
 };
 
+// A tree held together by parent references (0 at the top): the database
+// refuses to delete a row that still has children, and to give a row a
+// parent that does not exist, whichever program writes.
+struct TreeGuard {
+    QString name;  // prefix of the triggers' names
+    QString table;
+    QString key;
+    QString parent;
+    QString hasChildrenMessage;
+    QString noParentMessage;
+};
+
 struct SeedRow {
     QString table;
     QList<QPair<QString, QVariant>> values;
@@ -77,6 +89,7 @@ struct SeedRow {
 const QList<Table> &Tables();
 const QList<View> &Views();
 const QList<Index> &Indexes();
+const QList<TreeGuard> &TreeGuards();
 const QList<SeedRow> &SeedRows();
 
 const Table *FindTable(const QString &name);

@@ -131,6 +131,21 @@ TDBEdit::TDBEdit(TDataSet *dataSet, const QString &dataField, QWidget *parent) :
     Refresh();
 }
 
+void TDBEdit::SetUpperCase(bool upper)
+{
+    disconnect(this, &QLineEdit::textEdited, this, nullptr);
+    if (!upper)
+        return;
+    connect(this, &QLineEdit::textEdited, this, [this](const QString &typed) {
+        const QString capitals = typed.toUpper();
+        if (capitals == typed)
+            return;
+        const int cursor = cursorPosition();
+        setText(capitals);
+        setCursorPosition(cursor);
+    });
+}
+
 void TDBEdit::focusOutEvent(QFocusEvent *event)
 {
     QLineEdit::focusOutEvent(event);

@@ -79,6 +79,9 @@ class TDBEdit : public QLineEdit, public TDBControl
 public:
     TDBEdit(TDataSet *dataSet, const QString &dataField, QWidget *parent = nullptr);
 
+    // Letters typed become capitals as they are typed (classification codes).
+    void SetUpperCase(bool upper);
+
 protected:
     QVariant controlValue() const override { return text(); }
     void showValue(const TField *field) override;

@@ -153,6 +153,13 @@ void TEditorForm::AfterSave()
     AfterAddNew();
 }
 
+void TEditorForm::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (m_firstControl && !focusWidget())
+        m_firstControl->setFocus();
+}
+
 void TEditorForm::AfterAddNew()
 {
     if (m_firstControl)

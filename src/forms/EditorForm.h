@@ -98,6 +98,9 @@ protected:
     virtual void AfterAddNew();
 
     bool eventFilter(QObject *watched, QEvent *event) override;
+    // An editor opens with the focus in its first control, unless it chose
+    // another one, so typing starts at once (not on the save button).
+    void showEvent(QShowEvent *event) override;
 
 private:
     void addLabelled(const QString &label, QWidget *control);

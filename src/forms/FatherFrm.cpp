@@ -16,6 +16,9 @@
 #include "DesktopHelpers.h"
 
 #include <QAction>
+#include <QHash>
+#include <QSet>
+#include <QShortcut>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QHBoxLayout>
@@ -116,9 +119,63 @@ TFatherForm::TFatherForm(const QString &name, const QString &caption, const QStr
         setWindowState(windowState() | Qt::WindowMaximized);
 }
 
+namespace {
+
+// The letter after the single "&" of a caption ("新增(&A)" gives A); none
+// for a caption without one.
+QChar mnemonicOf(const QString &caption)
+{
+    for (qsizetype i = 0; i + 1 < caption.size(); ++i) {
+        if (caption.at(i) != u'&')
+            continue;
+        if (caption.at(i + 1) == u'&') {
+            ++i;
+            continue;
+        }
+        return caption.at(i + 1).toUpper();
+    }
+    return {};
+}
+
+} // namespace
+
+void TFatherForm::addToolbarMnemonics()
+{
+    // A toolbar button shows "新增(A)" but, unlike a menu item, does not
+    // answer Alt+A by itself. The menu titles keep their letters, and a
+    // letter two buttons share goes to neither.
+    QHash<QChar, QAction *> byLetter;
+    QSet<QChar> taken;
+    for (QAction *menu : MnuMain->actions())
+        taken.insert(mnemonicOf(menu->text()));
+    for (QAction *action : TBarMain->actions()) {
+        const QChar letter = mnemonicOf(action->text());
+        if (letter.isNull() || !action->shortcut().isEmpty() || taken.contains(letter))
+            continue;
+        if (byLetter.contains(letter)) {
+            byLetter.remove(letter);
+            taken.insert(letter);
+            continue;
+        }
+        byLetter.insert(letter, action);
+    }
+    for (auto it = byLetter.cbegin(); it != byLetter.cend(); ++it) {
+        auto *shortcut = new QShortcut(QKeySequence(u"Alt+"_s + it.key()), this);
+        QAction *action = it.value();
+        connect(shortcut, &QShortcut::activated, action, [action] {
+            if (action->isEnabled() && action->isVisible())
+                action->trigger();
+        });
+    }
+}
+
 void TFatherForm::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
+    if (!m_mnemonics) {
+        m_mnemonics = true;
+        addToolbarMnemonics();
+    }
     if (!m_sized && !(windowState() & Qt::WindowMaximized)) {
         m_sized = true;
         if (TDataGrid *grid = FindFirstGrid())

@@ -238,6 +238,8 @@ private:
     QList<QToolButton *> m_dropDownButtons;
     bool m_closed = false;
     bool m_sized = false;
+    bool m_mnemonics = false;
+    void addToolbarMnemonics();
 };
 
 // "共有记录：%d 条".

@@ -38,6 +38,8 @@ const QHash<int, Picture> &pictures()
         {22, {u"go-next", QStyle::SP_ArrowRight}},
         {25, {u"edit-copy", QStyle::SP_FileDialogListView}},
         {27, {u"view-list", QStyle::SP_FileDialogListView}},
+        {28, {u"folder", QStyle::SP_DirClosedIcon}},
+        {29, {u"folder-open", QStyle::SP_DirOpenIcon}},
         {32, {u"go-jump", QStyle::SP_ArrowForward}},
     };
     return map;

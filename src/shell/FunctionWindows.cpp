@@ -7,7 +7,9 @@
 #include "ParFrm.h"
 #include "UserFrm.h"
 #include "UserLogFrm.h"
+#include "catalogue/BookCateFrm.h"
 #include "catalogue/DataDictFrm.h"
+#include "catalogue/PublishersFrm.h"
 #include "circulation/BylawFrm.h"
 #include "readers/ReaderCateFrm.h"
 
@@ -15,6 +17,8 @@ void RegisterFunctionWindows()
 {
     static const bool registered = [] {
         RegisterFunctionWindow(54, MakeWindowFactory<TParForm>());
+        RegisterFunctionWindow(12, MakeWindowFactory<TPublishersForm>());
+        RegisterFunctionWindow(13, MakeWindowFactory<TBookCateForm>());
         RegisterFunctionWindow(51, MakeWindowFactory<TDataDictForm>());
         RegisterFunctionWindow(22, MakeWindowFactory<TReaderCateForm>());
         RegisterFunctionWindow(23, MakeWindowFactory<TBylawForm>());
