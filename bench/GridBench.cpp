@@ -6,6 +6,24 @@
 // rows or a filtered list are exported — each with the rows the dataset holds in memory
 // afterwards and the process's peak memory.
 //
+// Figures at 1,000,000 titles (one run each, on a machine shared with two
+// other builds; wall time, so the PostgreSQL times carry the load):
+//
+//                                       SQLite            PostgreSQL
+//   every row selected, exported
+//     RTF (.doc)                        22.7 s, 128 MB     43.8 s, 134 MB
+//     XLSX                              44.4 s, 128 MB    196 s (27 s CPU), 134 MB
+//     HTML                              22.6 s, 128 MB     76.8 s, 134 MB
+//   find a text no row shows            1.2-1.7 s, 54 MB   2.6-3.5 s, 55 MB
+//     (before it asked the database)    8.5 s              11.4 s, 131 MB
+//   the same, list sorted by title      1.2 s, 54 MB       3.3 s, 55 MB
+//   next title with 运河 after the      1.4 s, 55 MB       7.2 s, 56 MB
+//     middle of the sorted list
+//
+// An export of every row holds about 38,000 rows at a time (the dataset's
+// pages are dropped behind it); a find reads no row beyond the first screen
+// and the screen it lands on.
+//
 // The catalogue is the SQLite file of a million synthetic titles that
 // `vellumark-db --sqlite FILE generate 1000000` makes (GenerateLibrary),
 // the same file the books-query benchmark uses: made on first use in
@@ -42,6 +60,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QTemporaryDir>
 
@@ -168,6 +187,24 @@ void BM_GridExportsSelectedRows(benchmark::State &state)
     g.counters(state);
 }
 
+// Every row of the million selected (Ctrl+A) and written out in one of
+// the export formats: the selection is read in pages as it is written.
+void BM_GridExportsEveryRowSelected(benchmark::State &state)
+{
+    TBookGrid g;
+    g.grid.OpenSql(g.sql);
+    const TGridOutputForm form;  // its export formats, as the dialog offers them
+    const TGridExporter &exporter = *form.ExportFormats.at(size_t(state.range(0)));
+    QTemporaryDir dir;
+    for (auto _ : state) {
+        g.grid.selectAll();
+        ExportGrid(&g.grid, exporter, dir.filePath(u"all"_s + exporter.Pattern().mid(1)), false);
+    }
+    state.SetLabel(exporter.Pattern().toStdString());
+    state.counters["exported"] = g.grid.SelectedRowCount();
+    g.counters(state);
+}
+
 // A list narrowed by the filter row (a few thousand titles), every row
 // written to a workbook.
 void BM_GridExportsFilteredList(benchmark::State &state)
@@ -228,6 +265,43 @@ void BM_GridFindTextThroughEveryRow(benchmark::State &state)
     g.counters(state);
 }
 
+// The same find on the list sorted by a click on the title column: the
+// database numbers the rows in that order to say which one is next.
+void BM_GridFindTextInASortedList(benchmark::State &state)
+{
+    TBookGrid g;
+    g.grid.OpenSql(g.sql);
+    g.grid.ClickTitle(g.grid.ColumnOf(u"BookName"_s), Qt::NoModifier);
+    TGridFindForm find(&g.grid);
+    find.EditFindText->setText(u"不存在的书名"_s);
+    const TMessagePresenter quiet = SetMessagePresenter(
+        [](TMessageKind, const QString &, const QString &) { return true; });
+    for (auto _ : state) {
+        g.ds.First();
+        benchmark::DoNotOptimize(find.FindNext());
+    }
+    SetMessagePresenter(quiet);
+    g.counters(state);
+}
+
+// A find that does find a title, from the middle of the sorted list: the
+// next match in the list's order.
+void BM_GridFindsTheNextMatchInASortedList(benchmark::State &state)
+{
+    TBookGrid g;
+    g.grid.OpenSql(g.sql);
+    g.grid.ClickTitle(g.grid.ColumnOf(u"BookName"_s), Qt::NoModifier);
+    TGridFindForm find(&g.grid);
+    find.EditFindText->setText(u"运河"_s);
+    find.CboFindField->setCurrentIndex(find.CboFindField->findData(g.grid.ColumnOf(u"BookName"_s)));
+    for (auto _ : state) {
+        g.ds.MoveTo(Titles / 2);
+        benchmark::DoNotOptimize(find.FindNext());
+    }
+    state.counters["found_at"] = g.ds.RecNo();
+    g.counters(state);
+}
+
 BENCHMARK(BM_ListWindowOpens)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GridOpensOnFirstScreen)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GridSortsByTitleClick)->Unit(benchmark::kMillisecond);
@@ -235,7 +309,10 @@ BENCHMARK(BM_GridFilterRowNarrows)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GridFooterSums)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GridScrollsToTheMiddle)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GridFindTextThroughEveryRow)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GridFindTextInASortedList)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GridFindsTheNextMatchInASortedList)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GridExportsSelectedRows)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GridExportsEveryRowSelected)->DenseRange(0, 2)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GridExportsFilteredList)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -100,10 +100,14 @@ struct DeletedRow {
     int index;   // where it was, to put it back
 };
 
+// A bookmark of a row with a key holds only the key, so bookmarks of many
+// rows keep none of them in memory; a row without one (not yet written, or
+// of a list without keys) is held by the mark itself.
 struct Mark {
-    TRowPtr row;
-    QVariant key;
-    int base;  // position hint
+    TRowPtr row;     // null when keyed
+    qint64 key = 0;
+    int base = -1;   // position hint
+    bool keyed() const { return !row; }
 };
 
 } // namespace
@@ -233,7 +237,9 @@ struct TDataSet::Impl {
     void postUpdate();
     // Inside a caller's transaction, `undo` puts memory back as it was
     // before a write if that transaction rolls back.
-    void restoreOnRollback(std::function<void()> undo);
+    // An undo may name the row (by base position) that is current again
+    // once it has run: the cursor goes back to a deleted row put back.
+    void restoreOnRollback(std::function<std::optional<int>()> undo);
     void putBack(const DeletedRow &del);
     void postToCache(bool inserted);
     void deleteToCache(const TRowPtr &row, int v);
@@ -253,6 +259,13 @@ struct TDataSet::Impl {
     // answer for what memory shows (changes waiting, a client filter, an
     // order other than the key's, text compared without regard to case).
     std::optional<int> locateInDatabase(int i, const QVariant &wanted, bool caseInsensitive);
+    std::optional<int> findWhere(const QString &condition, int from, bool forward);
+    // How the rows of a paged result are numbered in the order the pages
+    // read them, for ROW_NUMBER(); empty when the SQL's order cannot say.
+    QString numberingOrder() const;
+    // The positions of the rows that pass the filter, asked of the
+    // database; nothing when it cannot say for what memory shows.
+    std::optional<QList<int>> filterInDatabase(const QList<TFilterTerm> &terms);
     QVariantList sumsOf(const QList<int> &indexes);
     QVariantList databaseSums(const QList<int> &indexes);
     QStringList sumTerms(const QList<int> &indexes) const;
@@ -262,6 +275,7 @@ struct TDataSet::Impl {
     // --- filter and bookmarks
     bool passes(const TRow &row) const;
     void applyFilter();
+    bool markValid(const Mark &mark) const;
     int findMark(TBookmark id);
 };
 
@@ -1015,11 +1029,14 @@ void TDataSet::Impl::postInsert()
     editRow->raw = rawAfterWrite(key, buffer);
     local.append(editRow);
     excluded.insert(key.toLongLong());
+    gone.remove(key.toLongLong());  // a key given again after a rollback
     restoreOnRollback([this, row = editRow, lastKey = q.m_lastInsertKey] {
         local.removeOne(row);
         excluded.remove(row->key.toLongLong());
+        gone.insert(row->key.toLongLong());  // its bookmarks lead nowhere now
         row->removed = true;
         q.m_lastInsertKey = lastKey;
+        return std::optional<int>();
     });
     q.m_lastInsertKey = key;
 }
@@ -1031,10 +1048,13 @@ void TDataSet::Impl::postUpdate()
         return;
     editRow->raw = rawAfterWrite(editRow->key, buffer);
     dbPartChanged();
-    restoreOnRollback([row = editRow, before] { row->raw = before; });
+    restoreOnRollback([row = editRow, before] {
+        row->raw = before;
+        return std::optional<int>();
+    });
 }
 
-void TDataSet::Impl::restoreOnRollback(std::function<void()> undo)
+void TDataSet::Impl::restoreOnRollback(std::function<std::optional<int>()> undo)
 {
     q.m_conn.AfterRollback([this, alive = QPointer<TDataSet>(&q), opened = generation,
                             undo = std::move(undo)] {
@@ -1042,11 +1062,13 @@ void TDataSet::Impl::restoreOnRollback(std::function<void()> undo)
         if (!alive || !q.Active() || generation != opened)
             return;
         q.Cancel();
-        undo();
+        const std::optional<int> current = undo();
         dbPartChanged();
         if (visible)
             applyFilter();
         emit q.RowsReset();
+        if (current && viewOfBase(*current) >= 0)
+            q.m_current = viewOfBase(*current);
         q.clampCurrent();
         emit q.DataChanged();
     });
@@ -1135,6 +1157,7 @@ void TDataSet::Impl::followWritten(const QList<Written> &written)
     for (const Written &w : written) {
         if (w.row->change == TRow::Change::Inserted) {
             excluded.insert(w.key.toLongLong());
+            gone.remove(w.key.toLongLong());
             q.m_lastInsertKey = w.key;
         }
         w.row->key = w.key;
@@ -1211,6 +1234,132 @@ std::optional<int> TDataSet::Impl::locateInDatabase(int i, const QVariant &wante
     // The row found is the row there: it need not be read again.
     if (position >= 0 && (dbCount < 0 || position < dbCount) && !cache.Find(position))
         cache.Store(position, {row});
+    return position;
+}
+
+QString TDataSet::Impl::numberingOrder() const
+{
+    const QString key = u"vm_t."_s + keyName;
+    if (shape.orderBy < 0)
+        return key;
+    QString terms = shape.text.mid(shape.orderBy);
+    terms = terms.mid(terms.indexOf(u"BY"_s, 0, Qt::CaseInsensitive) + 2).trimmed();
+    const QStringList parts = terms.split(u',');
+    // "ORDER BY 2" names a column by its place, which a window's ORDER BY
+    // would read as a constant.
+    const bool byPlace = std::any_of(parts.cbegin(), parts.cend(), [](const QString &t) {
+        return SqlText::IsNumber(t.trimmed().section(u' ', 0, 0));
+    });
+    return byPlace ? QString() : terms + u", "_s + key;
+}
+
+std::optional<QList<int>> TDataSet::Impl::filterInDatabase(const QList<TFilterTerm> &terms)
+{
+    if (!paged || keyResult < 0 || shape.limited || !local.isEmpty() || !changed.isEmpty()
+        || !deleted.isEmpty())
+        return std::nullopt;
+    const QString order = numberingOrder();
+    if (order.isEmpty())
+        return std::nullopt;
+    // A condition that holds for at least every row that passes; the rows
+    // it gives are then checked here, as the walk would.
+    QStringList conditions;
+    QVariantList binds;
+    for (const TFilterTerm &t : terms) {
+        QString column = record.fieldName(fields[t.field]->m_resultIndex);
+        column.replace(u'"', u"\"\""_s);
+        const QString expr = u"vm_t.\""_s + column + u'"';
+        switch (t.type) {
+        case ColumnType::Key:
+        case ColumnType::Integer:
+        case ColumnType::SmallInt: {
+            bool ok = false;
+            const qlonglong n = t.value.toLongLong(&ok);
+            conditions.append(ok ? expr + u" = "_s + QString::number(n) : u"1 = 0"_s);
+            break;
+        }
+        case ColumnType::Boolean: {
+            const std::optional<bool> b = boolFromText(t.value);
+            conditions.append(!b ? u"1 = 0"_s : expr + (*b ? u" <> 0"_s : u" = 0"_s));
+            break;
+        }
+        case ColumnType::String:
+        case ColumnType::Memo:
+            conditions.append(expr + u" = ?"_s);
+            binds.append(t.value);
+            break;
+        default:
+            break;  // compared here only
+        }
+    }
+    const QString wanted = conditions.isEmpty() ? u"1 = 1"_s : conditions.join(u" AND "_s);
+    QSqlQuery hits = run(u"SELECT vm_n FROM (SELECT ROW_NUMBER() OVER (ORDER BY "_s + order
+                             + u") - 1 AS vm_n, CASE WHEN "_s + wanted + u" THEN 1 ELSE 0 END AS vm_hit"_s
+                             + u" FROM (\n"_s + shape.withoutOrder() + u"\n) vm_t"_s + exclusion()
+                             + u") vm_r WHERE vm_hit = 1 ORDER BY vm_n"_s,
+                         binds);
+    QList<int> candidates;
+    while (hits.next())
+        candidates.append(hits.value(0).toInt());
+    hits.finish();
+    QList<int> rows;
+    for (int b : std::as_const(candidates))
+        if (const TRowPtr r = baseRow(b); r && passes(*r))
+            rows.append(b);
+    return rows;
+}
+
+std::optional<int> TDataSet::Impl::findWhere(const QString &condition, int from, bool forward)
+{
+    if (!paged || visible || keyResult < 0 || shape.limited || editing() || !local.isEmpty()
+        || !changed.isEmpty() || !deleted.isEmpty())
+        return std::nullopt;
+    const QString source = u" FROM (\n"_s + shape.withoutOrder() + u"\n) vm_t"_s;
+    const QString wanted = u'(' + condition + u')';
+    const QString key = u"vm_t."_s + keyName;
+    if (shape.orderBy >= 0) {
+        // Numbering every row in the list's order costs a sort of them all:
+        // first a scan that stops at the first row that meets it.
+        QSqlQuery any = run(u"SELECT 1"_s + source + exclusion(wanted) + u" LIMIT 1"_s);
+        const bool some = any.next();
+        any.finish();
+        const QString terms = numberingOrder();
+        if (!some || terms.isEmpty())
+            return some ? std::nullopt : std::optional<int>(-1);
+        // In the list's own order: the rows numbered as the pages read them
+        // (its sort, then the key), the next one that meets the condition.
+        QSqlQuery next = run(u"SELECT vm_n FROM (SELECT ROW_NUMBER() OVER (ORDER BY "_s + terms
+                             + u") - 1 AS vm_n, CASE WHEN "_s + wanted
+                             + u" THEN 1 ELSE 0 END AS vm_hit"_s + source + exclusion()
+                             + u") vm_r WHERE vm_hit = 1 AND vm_n "_s + (forward ? u"> "_s : u"< "_s)
+                             + QString::number(from) + u" ORDER BY vm_n"_s
+                             + (forward ? u""_s : u" DESC"_s) + u" LIMIT 1"_s);
+        const int row = next.next() ? next.value(0).toInt() : -1;
+        next.finish();
+        return row;
+    }
+    // In the key's order the next row is the next key.
+    QString where = wanted;
+    if (const TRowPtr here = from >= 0 ? rowAt(from) : nullptr) {
+        bool ok = false;
+        const qlonglong k = here->key.toLongLong(&ok);
+        if (!ok)
+            return std::nullopt;
+        where += (forward ? u" AND "_s + key + u" > "_s : u" AND "_s + key + u" < "_s) + QString::number(k);
+    } else if (forward ? from >= 0 : from < 0) {
+        return -1;  // nothing lies beyond the end
+    }
+    QSqlQuery next = run(u"SELECT "_s + (forward ? u"MIN("_s : u"MAX("_s) + key + u')' + source
+                         + exclusion(where));
+    const QVariant found = next.next() ? next.value(0) : QVariant();
+    next.finish();
+    bool ok = false;
+    const qlonglong k = found.toLongLong(&ok);
+    if (found.isNull() || !ok)
+        return -1;
+    QSqlQuery before = run(u"SELECT COUNT(*)"_s + source + exclusion(key + u" < "_s + QString::number(k)));
+    const int position = before.next() ? before.value(0).toInt() : -1;
+    before.finish();
     return position;
 }
 
@@ -1323,7 +1472,12 @@ void TDataSet::Impl::applyFilter()
     filter = terms;
     if (!on)
         return;
-    // The filter is meant for short lists: every row is looked at once.
+    // A long list asks the database which rows may pass; a short one is
+    // held whole and looked at here.
+    if (std::optional<QList<int>> rows = filterInDatabase(terms)) {
+        visible = std::move(*rows);
+        return;
+    }
     QList<int> rows;
     for (int b = 0; TRowPtr r = baseRow(b); ++b)
         if (passes(*r))
@@ -1331,18 +1485,34 @@ void TDataSet::Impl::applyFilter()
     visible = rows;
 }
 
+bool TDataSet::Impl::markValid(const Mark &mark) const
+{
+    return mark.keyed() ? !gone.contains(mark.key) : !mark.row->removed;
+}
+
 int TDataSet::Impl::findMark(TBookmark id)
 {
     const auto it = marks.find(id);
-    if (it == marks.end() || it->row->removed)
+    if (it == marks.end() || !markValid(*it))
         return -1;
-    const bool keyed = it->key.isValid() && !it->key.isNull();
-    if (keyed && gone.contains(it->key.toLongLong()))
-        return -1;
-    const auto same = [&](const TRowPtr &r) { return r && (r == it->row || (keyed && r->key == it->key)); };
-    if (same(baseRow(it->base)))
-        return viewOfBase(it->base);
-    // Rows moved (deleted or inserted above it): look for it.
+    const auto same = [&](const TRowPtr &r) {
+        if (!r)
+            return false;
+        if (!it->keyed())
+            return r == it->row;
+        bool ok = false;
+        return r->change != TRow::Change::Inserted && r->key.toLongLong(&ok) == it->key && ok;
+    };
+    // Only rows deleted here move a row up, one place each: look there first,
+    // without reading the rows of a long list in between.
+    const int shift = int(gone.size() + local.size()) + 1;
+    for (int b = it->base; b >= 0 && b >= it->base - shift; --b) {
+        if (same(baseRow(b))) {
+            it->base = b;
+            return viewOfBase(b);
+        }
+    }
+    // Rows moved otherwise (rows put back after a rollback): look for it.
     for (int b = 0; TRowPtr r = baseRow(b); ++b) {
         if (same(r)) {
             it->base = b;
@@ -1737,6 +1907,21 @@ void TDataSet::SetFooterSums(const QStringList &fieldNames)
     d->footerSums = fieldNames;
 }
 
+QString TDataSet::ColumnSql(const TField *field) const
+{
+    if (!Active() || !field || field->DataSet() != this || field->ResultIndex() < 0)
+        return {};
+    QString column = d->record.fieldName(field->ResultIndex());
+    column.replace(u'"', u"\"\""_s);
+    return u"vm_t.\""_s + column + u'"';
+}
+
+std::optional<int> TDataSet::FindRowWhere(const QString &condition, int fromRow, bool forward)
+{
+    d->requireActive();
+    return d->findWhere(condition, fromRow, forward);
+}
+
 TDataSet::TBookmark TDataSet::Bookmark() const
 {
     if (!Active() || m_current < 0 || m_state == TDataSetState::Insert)
@@ -1745,7 +1930,14 @@ TDataSet::TBookmark TDataSet::Bookmark() const
     if (!row)
         return 0;
     const TBookmark id = (TBookmark(d->generation) << 32) | ++d->nextMark;
-    d->marks.insert(id, Mark{row, row->key, d->baseOf(m_current)});
+    Mark mark;
+    mark.base = d->baseOf(m_current);
+    bool keyed = false;
+    if (row->change != TRow::Change::Inserted && !row->key.isNull())
+        mark.key = row->key.toLongLong(&keyed);
+    if (!keyed)
+        mark.row = row;
+    d->marks.insert(id, mark);
     return id;
 }
 
@@ -1764,9 +1956,7 @@ bool TDataSet::GotoBookmark(TBookmark bookmark)
 bool TDataSet::BookmarkValid(TBookmark bookmark) const
 {
     const auto it = d->marks.constFind(bookmark);
-    if (!Active() || it == d->marks.cend() || it->row->removed)
-        return false;
-    return it->key.isNull() || !d->gone.contains(it->key.toLongLong());
+    return Active() && it != d->marks.cend() && d->markValid(*it);
 }
 
 // --- editing -------------------------------------------------------------------------------
@@ -1901,6 +2091,7 @@ void TDataSet::Delete()
         const bool isLocal = d->dbCount >= 0 && b >= d->dbCount;
         d->restoreOnRollback([impl = d.get(), del = DeletedRow{row, isLocal, isLocal ? b - d->dbCount : b}] {
             impl->putBack(del);
+            return std::optional<int>(del.local ? impl->dbCountNow() + del.index : del.index);
         });
     }
     row->removed = true;

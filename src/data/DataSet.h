@@ -24,6 +24,7 @@
 #include <QVariant>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class TDurEzeConn;
@@ -176,6 +177,18 @@ public:
     // The sums a footer will ask for: the record count of a long list brings
     // them along in the same statement, so its rows are read once for both.
     void SetFooterSums(const QStringList &fieldNames);
+
+    // --- rows found by an SQL condition over the list's columns ---
+    // A field's column as a condition names it: the list's statement is the
+    // subquery vm_t. Empty while the dataset is closed.
+    QString ColumnSql(const TField *field) const;
+    // The next row after `fromRow` (before it when not `forward`) that meets
+    // `condition`, asked of the database instead of reading the rows in
+    // between: -1 when no row does. Nothing when the database cannot say
+    // for what memory shows (a short list held whole, rows changed here and
+    // not yet saved, a client filter); for a list in an order of its own
+    // the database only tells whether any row meets it (-1 when none).
+    std::optional<int> FindRowWhere(const QString &condition, int fromRow, bool forward);
 
     // Bookmarks identify rows for multi-row selection; they survive moves
     // but not a reopen.

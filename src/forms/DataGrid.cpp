@@ -637,6 +637,14 @@ int TDataGrid::SelectedRowCount() const
     return n;
 }
 
+bool TDataGrid::AllRowsSelected() const
+{
+    if (!m_model || m_model->rowCount() == 0)
+        return false;
+    const QList<QPair<int, int>> ranges = selectedRanges();
+    return ranges.size() == 1 && ranges[0].first == 0 && ranges[0].second == m_model->rowCount() - 1;
+}
+
 bool TDataGrid::HasRowSelection() const
 {
     const int n = SelectedRowCount();

@@ -117,12 +117,22 @@ public:
     void RefreshFooter();
 
     // --- selection ---
+    // The selection is held as ranges of rows: every row of a million-row
+    // list selected (Ctrl+A) is one range, and a row then taken out with
+    // Ctrl splits it in two; no row is read for it.
     // True when rows are selected as rows: several, or one picked with Ctrl
     // or Shift. A plain click only moves the current row.
     bool HasRowSelection() const;
     int SelectedRowCount() const;
+    // The selected rows as ranges (first, last), ascending and apart.
+    QList<QPair<int, int>> SelectedRanges() const { return selectedRanges(); }
+    // True when every row of the list is selected.
+    bool AllRowsSelected() const;
     QList<int> SelectedRows() const;  // ascending; empty without a row selection
-    // Bookmarks of the selected rows, for a window to walk with GotoBookmark.
+    // Bookmarks of the selected rows, for a window to walk with
+    // GotoBookmark. A bookmark keeps the row's key, not the row; the walk
+    // reads the rows as it goes, so it is for the rows a librarian picks,
+    // while prints and exports read a selection as ranges.
     QList<TDataSet::TBookmark> SelectedBookmarks();
     void SelectRows(const QList<int> &rows);
     void ClearRowSelection();

@@ -20,6 +20,8 @@ public:
     // Shows the field's values through `text` (no check box for a boolean).
     void SetFieldText(const QString &fieldName, TFieldText text);
 
+    // True when the column shows its values through a text of the window's.
+    bool HasFieldText(int column) const { return fieldText(column) != nullptr; }
     // The text of a cell as prints, exports and finds read it.
     QString CellText(int row, int column) const;
 

@@ -2,14 +2,21 @@
 
 #include "DataGrid.h"
 
+#include <algorithm>
+
 TDataGridSource::TDataGridSource(TDataGrid *grid, bool selectedOnly, const QString &title)
     : m_grid(grid), m_title(title), m_selectedOnly(selectedOnly)
 {
     for (int column : grid->VisualColumns())
         if (grid->ColumnVisible(column))
             m_columns.append(column);
-    if (selectedOnly)
-        m_rows = grid->SelectedRows();
+    if (selectedOnly && grid->HasRowSelection()) {
+        m_ranges = grid->SelectedRanges();
+        for (const auto &r : std::as_const(m_ranges)) {
+            m_before.append(m_selected);
+            m_selected += r.second - r.first + 1;
+        }
+    }
 }
 
 QString TDataGridSource::Caption(int column) const
@@ -36,11 +43,18 @@ int TDataGridSource::RowCount() const
 {
     if (!m_grid || !m_grid->GridModel())
         return 0;
-    return m_selectedOnly ? int(m_rows.size()) : m_grid->GridModel()->rowCount();
+    return m_selectedOnly ? m_selected : m_grid->GridModel()->rowCount();
 }
 
 QString TDataGridSource::Cell(int row, int column) const
 {
-    const int modelRow = m_selectedOnly ? m_rows.value(row) : row;
+    int modelRow = row;
+    if (m_selectedOnly) {
+        const auto after = std::upper_bound(m_before.cbegin(), m_before.cend(), row);
+        const qsizetype range = after - m_before.cbegin() - 1;
+        if (range < 0 || row >= m_selected)
+            return {};
+        modelRow = m_ranges[range].first + row - m_before[range];
+    }
     return m_grid->GridModel()->CellText(modelRow, m_columns.value(column));
 }

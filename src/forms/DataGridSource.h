@@ -7,6 +7,7 @@
 #include "GridOutputSource.h"
 
 #include <QList>
+#include <QPair>
 #include <QPointer>
 
 class TDataGrid;
@@ -28,6 +29,11 @@ private:
     QPointer<TDataGrid> m_grid;
     QString m_title;
     QList<int> m_columns;  // model columns
-    QList<int> m_rows;     // model rows when only the selected ones
+    // With only the selected rows: the ranges of model rows (first, last),
+    // and how many rows come before each range, so that a selection of
+    // every row of a long list costs a range, not a row number a row.
+    QList<QPair<int, int>> m_ranges;
+    QList<int> m_before;
+    int m_selected = 0;
     bool m_selectedOnly;
 };

@@ -3,6 +3,9 @@
 #include "Actions.h"
 #include "DataGrid.h"
 
+#include "data/DbError.h"
+#include "data/Dialect.h"
+#include "data/DurEzeConn.h"
 #include "data/Messages.h"
 
 #include <QCheckBox>
@@ -16,7 +19,35 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
+
+namespace {
+
+// Whether a cell that shows a number, an amount or a date (digits, a point,
+// a sign, the dashes of a date) could show the text.
+bool couldBeNumberText(const QString &text)
+{
+    return std::all_of(text.cbegin(), text.cend(), [](QChar c) {
+        return (c >= u'0' && c <= u'9') || c == u'.' || c == u'-' || c == u'+';
+    });
+}
+
+// LIKE folds ASCII letters only: a text with another letter that has a
+// case would miss the rows that show it in the other case.
+bool foldsAsAscii(const QString &text)
+{
+    return std::all_of(text.cbegin(), text.cend(), [](QChar c) {
+        return c.unicode() < 128 || (c.toLower() == c && c.toUpper() == c);
+    });
+}
+
+// Candidates the database gives that the cells then turn down (a match in
+// another letter case) before the search reads on row by row.
+constexpr int MaxCandidates = 16;
+
+} // namespace
 
 TGridFindForm::TGridFindForm(TDataGrid *grid) : QDialog(grid->window()), m_grid(grid)
 {
@@ -120,6 +151,92 @@ bool TGridFindForm::searchGoesOn(int row, const QString &sql)
            && m_grid->DataSet()->SQL() == sql;
 }
 
+// The find as a condition over the list, so the database can point at the
+// rows worth reading: for each column one that holds at least every row whose
+// cell shows the text (the cells decide in the end); empty when a column's
+// cells cannot be told that way (a text of the window's, a wildcard-free
+// match SQL has no words for).
+QString TGridFindForm::databaseCondition(const QList<int> &columns) const
+{
+    TDataSet *ds = m_grid->DataSet();
+    const TGridFindOptions o = Options();
+    if (!o.CaseSensitive && !foldsAsAscii(o.Text))
+        return {};
+    const TDialect &dialect = ds->Connection().Dialect();
+    const TLikeMatch match = o.Match == TGridFindMatch::WholeCell    ? TLikeMatch::Whole
+                             : o.Match == TGridFindMatch::StartOfCell ? TLikeMatch::StartsWith
+                                                                       : TLikeMatch::Contains;
+    QStringList any;
+    for (int column : columns) {
+        const TField *field = m_grid->FieldAt(column);
+        const QString expr = ds->ColumnSql(field);
+        if (!field || expr.isEmpty() || m_grid->GridModel()->HasFieldText(column))
+            return {};
+        switch (field->DataType()) {
+        case Schema::ColumnType::String:
+        case Schema::ColumnType::Memo:
+            any.append(dialect.LikeCondition(expr, o.Text, match, false));
+            break;
+        case Schema::ColumnType::Key:
+        case Schema::ColumnType::Integer:
+        case Schema::ColumnType::SmallInt:
+            if (couldBeNumberText(o.Text))
+                any.append(dialect.LikeCondition(u"CAST("_s + expr + u" AS VARCHAR(20))"_s, o.Text, match, false));
+            break;
+        case Schema::ColumnType::Boolean: {
+            QStringList shown;
+            if (GridTextMatches(u"是"_s, o))
+                shown.append(expr + u" <> 0"_s);
+            if (GridTextMatches(u"否"_s, o))
+                shown.append(expr + u" = 0"_s);
+            any.append(shown);
+            break;
+        }
+        case Schema::ColumnType::Money:
+        case Schema::ColumnType::Date:
+            // Their texts are formatted here: a text they could show is left to the cells.
+            if (couldBeNumberText(o.Text))
+                return {};
+            break;
+        case Schema::ColumnType::Blob:
+            break;  // shows nothing
+        }
+    }
+    return any.isEmpty() ? u"1 = 0"_s : any.join(u" OR "_s);
+}
+
+// The row the database points at whose cells show the text; -1 when no row
+// does; nothing when the rows are to be read, from `*from` on.
+std::optional<int> TGridFindForm::searchDatabase(const QList<int> &columns, int *from)
+{
+    TDataSet *ds = m_grid->DataSet();
+    TDataGridModel *model = m_grid->GridModel();
+    const TGridFindOptions o = Options();
+    QString condition;
+    try {
+        condition = databaseCondition(columns);
+    } catch (const TDbError &) {
+        return std::nullopt;  // a text LIKE does not take: the cells are read
+    }
+    if (condition.isEmpty())
+        return std::nullopt;
+    for (int tries = 0; tries < MaxCandidates; ++tries) {
+        std::optional<int> row;
+        try {
+            row = ds->FindRowWhere(condition, *from, o.Forward);
+        } catch (const TDbError &) {
+            return std::nullopt;  // the cells are read as before
+        }
+        if (!row || *row < 0)
+            return row;
+        if (std::any_of(columns.cbegin(), columns.cend(),
+                        [&](int c) { return GridTextMatches(model->CellText(*row, c), o); }))
+            return row;
+        *from = *row;
+    }
+    return std::nullopt;
+}
+
 int TGridFindForm::search(const QList<int> &columns, bool *stopped)
 {
     TDataSet *ds = m_grid->DataSet();
@@ -144,9 +261,15 @@ int TGridFindForm::search(const QList<int> &columns, bool *stopped)
             form->LblProgress->clear();
         }
     } running(this);
+    int from = ds->RecNo();
+    if (const std::optional<int> row = searchDatabase(columns, &from)) {
+        if (stopped)
+            *stopped = false;
+        return *row;
+    }
     return FindGridText(
         model->rowCount(), columns, [model](int r, int c) { return model->CellText(r, c); },
-        Options(), ds->RecNo(), [this, sql](int at) { return searchGoesOn(at, sql); }, stopped);
+        Options(), from, [this, sql](int at) { return searchGoesOn(at, sql); }, stopped);
 }
 
 bool TGridFindForm::FindNext()

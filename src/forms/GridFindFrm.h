@@ -11,6 +11,8 @@
 #include <QDialog>
 #include <QPointer>
 
+#include <optional>
+
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -52,6 +54,8 @@ private:
     void fillColumns();
     bool searchGoesOn(int row, const QString &sql);
     int search(const QList<int> &columns, bool *stopped);
+    QString databaseCondition(const QList<int> &columns) const;
+    std::optional<int> searchDatabase(const QList<int> &columns, int *from);
 
     QPointer<TDataGrid> m_grid;
     bool m_searching = false;

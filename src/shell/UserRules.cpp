@@ -8,25 +8,6 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
-
-// After a failed deletion the database still holds the user; when the
-// failure came after the row had left the list (at the commit), the list
-// reads it back so that it keeps showing it.
-void keepListedUser(TDataSet *users, int userID)
-{
-    if (users->Locate(u"UserID"_s, userID))
-        return;
-    try {
-        users->Reopen();
-        users->Locate(u"UserID"_s, userID);
-    } catch (const TDbError &) {
-        // The deletion's error is the one to report.
-    }
-}
-
-} // namespace
-
 QString UsersBaseSQL()
 {
     return u"SELECT * FROM Users_tab"_s + DM1->BaseWhereClause();
@@ -47,12 +28,9 @@ TDeleteOutcome DeleteUser(const std::function<bool()> &confirm)
     deletion.isProtected = [users] {
         return IsAdminUser(users->FieldByName(u"UserCode"_s)->AsString());
     };
-    const int userID = users->Active() && !users->IsEmpty()
-                           ? users->FieldByName(u"UserID"_s)->AsInteger() : -1;
     try {
         return RunDeletion(deletion, confirm);
     } catch (const TDbError &e) {
-        keepListedUser(users, userID);
         if (e.kind() != TDbErrorKind::Other)
             throw;  // busy or a duplicate: the program's own words already
         throw TDbError(u"更新数据库时出错,请重试!"_s, e.fullText());

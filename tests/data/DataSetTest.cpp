@@ -451,6 +451,64 @@ TEST_P(DataSetTest, MemoryFollowsTheCallersCommitOrRollback)
     }
 }
 
+// A deletion undone by the caller's rollback puts the row back under the
+// cursor, wherever the cursor went meanwhile; a cached deletion whose
+// saving rolled back waits to be saved again, the cursor where it was.
+TEST_P(DataSetTest, RolledBackDeletionPutsTheCursorBackOnTheRow)
+{
+    struct Case {
+        int rows;
+        QString name;   // the row deleted; "新书" is appended here first
+        bool moveAway;  // the cursor goes to the first row before the rollback
+    };
+    const QList<Case> cases = {
+        {3, u"B100001"_s, false}, {3, u"B100002"_s, true},  {3, u"B100003"_s, false},
+        {3, u"新书"_s, true},     {600, u"B100300"_s, false}, {600, u"B100600"_s, true},
+        {600, u"新书"_s, false},
+    };
+    for (const Case &c : cases) {
+        for (const bool cached : {false, true}) {
+            SCOPED_TRACE(u"%1 rows, %2, %3"_s.arg(c.rows).arg(c.name, cached ? u"cached"_s : u"plain"_s)
+                             .toStdString());
+            exec(u"DELETE FROM Books_tab"_s);
+            addBooks(c.rows);
+            auto ds = dataSet(booksSql(), u"Books_view"_s);
+            ds->Open();
+            ds->Append();
+            set(*ds, u"BookName"_s, u"新书"_s);
+            ds->Post();
+            ds->SetCachedUpdates(cached);
+            ASSERT_TRUE(ds->Locate(u"BookName"_s, c.name));
+            const int row = ds->RecNo();
+            const int key = value(*ds, u"BookID"_s).toInt();
+            const int count = ds->RecordCount();
+            int afterDelete = -1;
+            {
+                TTransaction transaction(conn());
+                ds->Delete();
+                afterDelete = ds->RecNo();
+                if (cached)
+                    ds->ApplyUpdates();
+                if (c.moveAway)
+                    ds->First();
+            }
+            if (!cached) {
+                EXPECT_EQ(ds->RecordCount(), count);
+                EXPECT_EQ(ds->RecNo(), row);
+                EXPECT_EQ(value(*ds, u"BookID"_s).toInt(), key);
+                EXPECT_EQ(value(*ds, u"BookName"_s).toString(), c.name);
+                continue;
+            }
+            EXPECT_TRUE(ds->UpdatesPending());
+            EXPECT_EQ(ds->RecordCount(), count - 1);
+            EXPECT_EQ(ds->RecNo(), c.moveAway ? 0 : afterDelete);
+            ds->ApplyUpdates();
+            EXPECT_EQ(single(u"SELECT COUNT(*) FROM Books_tab WHERE BookID = "_s + QString::number(key)),
+                      u"0"_s);
+        }
+    }
+}
+
 TEST_P(DataSetTest, PersistentFieldsAreTheSchemaColumnsInTheirOrder)
 {
     addBook(u"物权法"_s);
@@ -789,6 +847,113 @@ TEST_P(DataSetTest, LocateBookmarksAndClientFilter)
     ds->Reopen();
     EXPECT_FALSE(ds->BookmarkValid(mark));
     EXPECT_FALSE(ds->GotoBookmark(mark));
+}
+
+// A bookmark holds its row's key: on a long sorted list it leads back to
+// the row after rows above it went, leads nowhere while the row is deleted
+// (plain or cached) and again once the deletion is undone; a row appended
+// in the cache, which has no key yet, is held by its bookmark.
+TEST_P(DataSetTest, BookmarksFollowTheirRowsByKey)
+{
+    addBooks(600);
+    auto ds = dataSet(booksSql() + u" ORDER BY BookName DESC"_s, u"Books_view"_s);
+    ds->Open();
+    const auto name = [&] { return value(*ds, u"BookName"_s).toString(); };
+    ds->MoveTo(500);
+    const TDataSet::TBookmark far = ds->Bookmark();
+    ds->MoveTo(10);
+    const TDataSet::TBookmark near = ds->Bookmark();
+    ds->First();
+    ds->Delete();
+    ds->Delete();
+    ds->Last();
+    ASSERT_TRUE(ds->GotoBookmark(far));
+    EXPECT_EQ(name(), u"B100100"_s);
+    EXPECT_EQ(ds->RecNo(), 498);
+    ASSERT_TRUE(ds->GotoBookmark(near));
+    EXPECT_EQ(name(), u"B100590"_s);
+
+    ds->SetCachedUpdates(true);
+    ds->Delete();
+    EXPECT_FALSE(ds->BookmarkValid(near));
+    EXPECT_FALSE(ds->GotoBookmark(near));
+    ds->CancelUpdates();
+    EXPECT_TRUE(ds->BookmarkValid(near));
+    ASSERT_TRUE(ds->GotoBookmark(near));
+    EXPECT_EQ(name(), u"B100590"_s);
+
+    ds->Append();
+    set(*ds, u"BookName"_s, u"缓存的新书"_s);
+    ds->Post();
+    const TDataSet::TBookmark cached = ds->Bookmark();
+    ds->First();
+    ASSERT_TRUE(ds->GotoBookmark(cached));
+    EXPECT_EQ(name(), u"缓存的新书"_s);
+    ds->ApplyUpdates();
+    ds->First();
+    ASSERT_TRUE(ds->GotoBookmark(cached));
+    EXPECT_EQ(name(), u"缓存的新书"_s);
+    ds->SetCachedUpdates(false);
+
+    TDataSet::TBookmark rolledBack = 0;
+    {
+        TTransaction transaction(conn());
+        ds->Append();
+        set(*ds, u"BookName"_s, u"没有提交的书"_s);
+        ds->Post();
+        rolledBack = ds->Bookmark();
+        EXPECT_TRUE(ds->BookmarkValid(rolledBack));
+    }
+    EXPECT_FALSE(ds->BookmarkValid(rolledBack));
+    EXPECT_FALSE(ds->GotoBookmark(rolledBack));
+    ASSERT_TRUE(ds->GotoBookmark(far));
+    EXPECT_EQ(name(), u"B100100"_s);
+}
+
+// On a list too long to hold, the client filter asks the database which
+// rows pass instead of reading every row, and shows the same rows in the
+// list's order, whether the list is in the key's order or sorted.
+TEST_P(DataSetTest, ClientFilterOfALongListAsksTheDatabase)
+{
+    addBooks(900);
+    exec(u"UPDATE Books_tab SET BookPrice = 12.5 WHERE BookName IN ('B100300', 'B100301')"_s);
+    struct Case {
+        QString filter;
+        QString where;  // the same rows in SQL
+        bool fewRowsRead;
+    };
+    const QList<Case> cases = {
+        {u"BookName='B100300'"_s, u"BookName = 'B100300'"_s, true},
+        {u"BookName='b100300'"_s, u"1 = 0"_s, true},  // as typed
+        {u"BookType='期刊' and TotalCount=2"_s, u"BookType = '期刊' AND TotalCount = 2"_s, false},
+        {u"TotalCount=x"_s, u"1 = 0"_s, true},
+        {u"BookPrice=12.50"_s, u"BookPrice = 12.5"_s, false},  // compared here, row by row
+    };
+    for (const QString &order : {u""_s, u" ORDER BY BookName DESC"_s}) {
+        auto ds = dataSet(booksSql() + order, u"Books_view"_s);
+        ds->Open();
+        for (const Case &c : cases) {
+            SCOPED_TRACE(QString(c.filter + order).toStdString());
+            ds->Reopen();
+            ds->SetFilter(c.filter);
+            ds->SetFiltered(true);
+            const int inMemory = ds->CachedRowCount();
+            QStringList shown;
+            for (ds->First(); !ds->Eof(); ds->Next())
+                shown.append(value(*ds, u"BookName"_s).toString());
+            QStringList expected;
+            QSqlQuery q = conn().Select(u"SELECT BookName FROM Books_tab WHERE "_s + c.where + u" ORDER BY "_s
+                                        + (order.isEmpty() ? u"BookID"_s : u"BookName DESC"_s));
+            while (q.next())
+                expected.append(q.value(0).toString());
+            EXPECT_EQ(shown, expected);
+            EXPECT_EQ(ds->RecordCount(), expected.size());
+            if (c.fewRowsRead) {
+                EXPECT_LT(inMemory, 600);
+            }
+            ds->SetFiltered(false);
+        }
+    }
 }
 
 // Locate on a long list asks the database where the row is instead of

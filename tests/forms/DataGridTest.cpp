@@ -17,6 +17,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QCheckBox>
 #include <QRadioButton>
 #include <QTest>
 
@@ -462,6 +463,80 @@ TEST_P(DataGridTest, FindDialogMovesToTheNextMatch)
     EXPECT_TRUE(find->isVisible());
     EXPECT_TRUE(find->EditFindText->text().isEmpty());
     find->close();
+}
+
+// On a list too long to hold, the find asks the database which row is next
+// and finds what reading every cell finds; a text no row shows is told
+// without reading the rows, in the key's order and in a sort of the user's.
+TEST_P(DataGridTest, FindOnALongListAsksTheDatabase)
+{
+    exec(u"INSERT INTO Books_tab (BookName, Author, BookType, TotalCount) "
+         "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "
+         "SELECT CASE WHEN i % 1000 = 0 THEN 'Abc_' || CAST(i AS VARCHAR(10)) ELSE '书' || CAST(i AS VARCHAR(10)) END, "
+         "CASE WHEN i = 2500 THEN '李%四' ELSE '作者' END, '图书', i FROM n"_s);
+    grid->OpenSql(dm->BooksBaseSQL);
+    TGridFindForm find(grid.get());
+    TMessageRecorder messages;
+    struct Case {
+        QString text;
+        QString column;  // empty: every column
+        TGridFindMatch match;
+        bool caseSensitive;
+        bool forward;
+        int from;
+    };
+    const QList<Case> cases = {
+        {u"abc_"_s, {}, TGridFindMatch::AnyPart, false, true, 0},
+        {u"abc_"_s, {}, TGridFindMatch::AnyPart, true, true, 0},  // shown as Abc_: none
+        {u"Abc_2"_s, u"BookName"_s, TGridFindMatch::StartOfCell, true, true, 100},
+        {u"Abc_3000"_s, u"BookName"_s, TGridFindMatch::WholeCell, false, false, 3007},
+        {u"%"_s, {}, TGridFindMatch::AnyPart, false, true, 10},
+        {u"李%四"_s, u"Author"_s, TGridFindMatch::WholeCell, false, false, 3007},
+        {u"2999"_s, u"TotalCount"_s, TGridFindMatch::WholeCell, false, true, 0},
+        {u"否"_s, {}, TGridFindMatch::WholeCell, false, true, 0},
+        {u"不存在"_s, {}, TGridFindMatch::AnyPart, false, true, 0},
+        {u"不存在"_s, {}, TGridFindMatch::AnyPart, false, false, 3007},
+    };
+    const auto expectedRow = [&](const Case &c, const QList<int> &columns) {
+        TGridFindOptions o;
+        o.Text = c.text;
+        o.Match = c.match;
+        o.CaseSensitive = c.caseSensitive;
+        o.Forward = c.forward;
+        TDataGridModel *model = grid->GridModel();
+        return FindGridText(model->rowCount(), columns,
+                            [model](int r, int col) { return model->CellText(r, col); }, o, c.from);
+    };
+    for (const bool sorted : {false, true}) {
+        if (sorted)
+            grid->ClickTitle(column(u"BookName"_s), Qt::NoModifier);
+        for (const Case &c : cases) {
+            SCOPED_TRACE(u"%1 %2 sorted=%3"_s.arg(c.text, c.column).arg(sorted).toStdString());
+            find.EditFindText->setText(c.text);
+            find.CboFindField->setCurrentIndex(
+                c.column.isEmpty() ? 0 : find.CboFindField->findData(column(c.column)));
+            find.CboMatch->setCurrentIndex(int(c.match));
+            find.ChkCaseSensitive->setChecked(c.caseSensitive);
+            (c.forward ? find.RadDown : find.RadUp)->setChecked(true);
+            books->Reopen();
+            books->MoveTo(c.from);
+            const int start = books->RecNo();
+            const bool found = find.FindNext();
+            const int at = books->RecNo();
+            const int inMemory = books->CachedRowCount();
+            QList<int> columns;
+            for (int i = 1; i < find.CboFindField->count(); ++i)
+                if (c.column.isEmpty() || find.CboFindField->itemData(i).toInt() == column(c.column))
+                    columns.append(find.CboFindField->itemData(i).toInt());
+            const int expected = expectedRow({c.text, c.column, c.match, c.caseSensitive, c.forward, start},
+                                             columns);
+            EXPECT_EQ(found, expected >= 0);
+            EXPECT_EQ(at, expected >= 0 ? expected : start);
+            if (expected < 0) {
+                EXPECT_LT(inMemory, 1000);  // the rows were not read
+            }
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(BothKinds, DataGridTest, BothKinds, KindName);

@@ -94,6 +94,40 @@ TEST_P(GridOutputTest, WorkbookCellsReadBack)
     EXPECT_FALSE(selected.contains(u"A4"_s));
 }
 
+// Every row selected, then some taken out again with Ctrl: the selection is
+// ranges, and the export writes the rows left in, in the list's order.
+TEST_P(GridOutputTest, EveryRowSelectedLessSomeGoesOutInOrder)
+{
+    const int n = int(SampleBooks().size());
+    grid->selectAll();
+    EXPECT_TRUE(grid->AllRowsSelected());
+    EXPECT_EQ(grid->SelectedRowCount(), n);
+    EXPECT_EQ(CountOutputRecords(grid), n);
+    const QItemSelectionModel::SelectionFlags out = QItemSelectionModel::Deselect | QItemSelectionModel::Rows;
+    for (int row : {0, 3, 4})
+        grid->selectionModel()->select(grid->GridModel()->index(row, 0), out);
+    EXPECT_FALSE(grid->AllRowsSelected());
+    EXPECT_EQ(grid->SelectedRanges(), (QList<QPair<int, int>>{{1, 2}, {5, n - 1}}));
+    EXPECT_EQ(CountOutputRecords(grid), n - 3);
+
+    const TDataGridSource source(grid, true);
+    QStringList written;
+    for (int r = 0; r < source.RowCount(); ++r)
+        written.append(source.Cell(r, 0));
+    QStringList expected;
+    for (int r = 0; r < n; ++r)
+        if (r != 0 && r != 3 && r != 4)
+            expected.append(grid->GridModel()->CellText(r, grid->ColumnOf(u"BookName"_s)));
+    EXPECT_EQ(written, expected);
+    EXPECT_EQ(source.Cell(n - 3, 0), QString());  // past the selection
+
+    const QString file = path(u"选中.html"_s);
+    ExportGrid(grid, THtmlGridExporter(), file, false);
+    QFile html(file);
+    ASSERT_TRUE(html.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(html.readAll()).count(u"<tr>"_s), n - 3 + 1);
+}
+
 TEST_P(GridOutputTest, RtfAndHtmlHoldTheRowsAndTheChineseText)
 {
     const QFont before = grid->font();
