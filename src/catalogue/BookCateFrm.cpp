@@ -20,6 +20,8 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -118,34 +120,52 @@ QTreeWidgetItem *TBookCateForm::FindCategoryNode(qint64 id) const
     return m_nodes.value(id);
 }
 
-QTreeWidgetItem *TBookCateForm::addNode(QTreeWidgetItem *parent, qint64 id, const QString &code,
-                                        const QString &name)
+QTreeWidgetItem *TBookCateForm::makeNode(qint64 id, const QString &code, const QString &name)
 {
     static const QIcon icon = categoryIcon();
-    auto *node = new QTreeWidgetItem(parent, {CategoryNodeText(code, name)});
+    auto *node = new QTreeWidgetItem({CategoryNodeText(code, name)});
     node->setIcon(0, icon);
     node->setData(0, IdRole, id);
     m_nodes.insert(id, node);
     return node;
 }
 
+QTreeWidgetItem *TBookCateForm::addNode(QTreeWidgetItem *parent, qint64 id, const QString &code,
+                                        const QString &name)
+{
+    QTreeWidgetItem *node = makeNode(id, code, name);
+    parent->addChild(node);
+    return node;
+}
+
 void TBookCateForm::LoadChildCategories(const QList<QTreeWidgetItem *> &nodes)
 {
     QList<qint64> ids;
-    QList<QTreeWidgetItem *> pending;
-    for (QTreeWidgetItem *node : nodes) {
-        if (node && !node->data(0, LoadedRole).toBool() && node->childCount() == 0) {
+    for (QTreeWidgetItem *node : nodes)
+        if (needsChildren(node))
             ids.append(NodeID(node));
-            pending.append(node);
-        }
-    }
     if (ids.isEmpty())
         return;
     TWaitCursor wait;
-    const QHash<qint64, QList<TCategoryRow>> children = ::LoadChildCategories(DM1->DurEzeConn, ids);
-    for (QTreeWidgetItem *node : pending) {
+    fillChildren(nodes, ::LoadChildCategories(DM1->DurEzeConn, ids));
+}
+
+bool TBookCateForm::needsChildren(const QTreeWidgetItem *node)
+{
+    return node && !node->data(0, LoadedRole).toBool() && node->childCount() == 0;
+}
+
+void TBookCateForm::fillChildren(const QList<QTreeWidgetItem *> &nodes,
+                                 const QHash<qint64, QList<TCategoryRow>> &children)
+{
+    for (QTreeWidgetItem *node : nodes) {
+        if (!needsChildren(node))
+            continue;
+        // A node's children go in at once: the view lays them out once.
+        QList<QTreeWidgetItem *> made;
         for (const TCategoryRow &row : children.value(NodeID(node)))
-            addNode(node, row.id, row.code, row.name);
+            made.append(makeNode(row.id, row.code, row.name));
+        node->addChildren(made);
         node->setData(0, LoadedRole, true);
     }
 }
@@ -171,9 +191,12 @@ void TBookCateForm::nodeExpanded(QTreeWidgetItem *node)
     QList<QTreeWidgetItem *> children;
     for (int i = 0; i < node->childCount(); ++i)
         children.append(node->child(i));
+    if (std::none_of(children.cbegin(), children.cend(), needsChildren))
+        return;
+    TWaitCursor wait;
     BookCateTree->setUpdatesEnabled(false);
     const auto restore = qScopeGuard([this] { BookCateTree->setUpdatesEnabled(true); });
-    LoadChildCategories(children);
+    fillChildren(children, LoadGrandchildCategories(DM1->DurEzeConn, NodeID(node)));
 }
 
 void TBookCateForm::BookCateAddExecute()
