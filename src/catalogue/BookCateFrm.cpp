@@ -10,7 +10,6 @@
 #include "forms/DataGrid.h"
 #include "forms/EditorForm.h"
 #include "forms/ImageList.h"
-#include "forms/QLDBFlt.h"
 
 #include <QAction>
 #include <QApplication>
@@ -19,6 +18,8 @@
 #include <QSplitter>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -92,8 +93,9 @@ void TBookCateForm::createActions()
                                [this] { BookCateModExecute(); });
     BookCateDel = AddFunAction(u"BookCateDel"_s, u"删除(&D)"_s, 2, rtOperate,
                                [this] { BookCateDelExecute(); });
-    BookCateFind = AddFunAction(u"BookCateFind"_s, u"查询(&F)"_s, 3, rtAlways,
-                                [this] { BookCateFindExecute(); });
+    // The tree's choice is the list's "find" too: a query builder's find
+    // replaces it, a click in the tree replaces that.
+    BookCateFind = AddFindAction(u"BookCateFind"_s, u"BookCateCode;BookCateName"_s, DM1->BookCateBaseSQL);
     BookCateCustomColumn = AddCustomColumnAction(u"BookCateCustomColumn"_s);
     BookCateGrid->SetModifyAction(BookCateMod);
     SetRowActions({BookCateMod, BookCateDel});
@@ -118,34 +120,52 @@ QTreeWidgetItem *TBookCateForm::FindCategoryNode(qint64 id) const
     return m_nodes.value(id);
 }
 
-QTreeWidgetItem *TBookCateForm::addNode(QTreeWidgetItem *parent, qint64 id, const QString &code,
-                                        const QString &name)
+QTreeWidgetItem *TBookCateForm::makeNode(qint64 id, const QString &code, const QString &name)
 {
     static const QIcon icon = categoryIcon();
-    auto *node = new QTreeWidgetItem(parent, {CategoryNodeText(code, name)});
+    auto *node = new QTreeWidgetItem({CategoryNodeText(code, name)});
     node->setIcon(0, icon);
     node->setData(0, IdRole, id);
     m_nodes.insert(id, node);
     return node;
 }
 
+QTreeWidgetItem *TBookCateForm::addNode(QTreeWidgetItem *parent, qint64 id, const QString &code,
+                                        const QString &name)
+{
+    QTreeWidgetItem *node = makeNode(id, code, name);
+    parent->addChild(node);
+    return node;
+}
+
 void TBookCateForm::LoadChildCategories(const QList<QTreeWidgetItem *> &nodes)
 {
     QList<qint64> ids;
-    QList<QTreeWidgetItem *> pending;
-    for (QTreeWidgetItem *node : nodes) {
-        if (node && !node->data(0, LoadedRole).toBool() && node->childCount() == 0) {
+    for (QTreeWidgetItem *node : nodes)
+        if (needsChildren(node))
             ids.append(NodeID(node));
-            pending.append(node);
-        }
-    }
     if (ids.isEmpty())
         return;
     TWaitCursor wait;
-    const QHash<qint64, QList<TCategoryRow>> children = ::LoadChildCategories(DM1->DurEzeConn, ids);
-    for (QTreeWidgetItem *node : pending) {
+    fillChildren(nodes, ::LoadChildCategories(DM1->DurEzeConn, ids));
+}
+
+bool TBookCateForm::needsChildren(const QTreeWidgetItem *node)
+{
+    return node && !node->data(0, LoadedRole).toBool() && node->childCount() == 0;
+}
+
+void TBookCateForm::fillChildren(const QList<QTreeWidgetItem *> &nodes,
+                                 const QHash<qint64, QList<TCategoryRow>> &children)
+{
+    for (QTreeWidgetItem *node : nodes) {
+        if (!needsChildren(node))
+            continue;
+        // A node's children go in at once: the view lays them out once.
+        QList<QTreeWidgetItem *> made;
         for (const TCategoryRow &row : children.value(NodeID(node)))
-            addNode(node, row.id, row.code, row.name);
+            made.append(makeNode(row.id, row.code, row.name));
+        node->addChildren(made);
         node->setData(0, LoadedRole, true);
     }
 }
@@ -161,8 +181,6 @@ void TBookCateForm::nodeSelected()
 
 void TBookCateForm::showCurrentRow(QTreeWidgetItem *node)
 {
-    // The tree's choice and the query builder's take turns as the one
-    // condition of the list.
     BookCateGrid->SetCondition(u"find"_s, CategoryRowCondition(NodeID(node)));
 }
 
@@ -171,9 +189,12 @@ void TBookCateForm::nodeExpanded(QTreeWidgetItem *node)
     QList<QTreeWidgetItem *> children;
     for (int i = 0; i < node->childCount(); ++i)
         children.append(node->child(i));
+    if (std::none_of(children.cbegin(), children.cend(), needsChildren))
+        return;
+    TWaitCursor wait;
     BookCateTree->setUpdatesEnabled(false);
     const auto restore = qScopeGuard([this] { BookCateTree->setUpdatesEnabled(true); });
-    LoadChildCategories(children);
+    fillChildren(children, LoadGrandchildCategories(DM1->DurEzeConn, NodeID(node)));
 }
 
 void TBookCateForm::BookCateAddExecute()
@@ -228,15 +249,4 @@ void TBookCateForm::BookCateDelExecute()
             BookCateTree->setCurrentItem(node->parent());
         delete node;
     }
-}
-
-void TBookCateForm::BookCateFindExecute()
-{
-    TQLDBFilterDialog *builder = QueryBuilder();
-    builder->SetDataSet(DM1->BookCateQuery);
-    builder->Conditions.clear();
-    builder->SetFilterFields(u"BookCateCode;BookCateName"_s);
-    if (!builder->Execute(this))
-        return;
-    BookCateGrid->SetCondition(u"find"_s, u'(' + builder->BuildFilter() + u')');
 }

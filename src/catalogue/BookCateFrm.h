@@ -7,6 +7,8 @@
 
 #include "forms/FatherFrm.h"
 
+#include "BookCateRules.h"
+
 #include <QHash>
 
 class QTreeWidget;
@@ -37,13 +39,16 @@ public:
     void BookCateAddExecute();
     void BookCateModExecute();
     void BookCateDelExecute();
-    void BookCateFindExecute();
 
 private:
     void buildBody();
     void createActions();
     void nodeSelected();
     void nodeExpanded(QTreeWidgetItem *node);
+    static bool needsChildren(const QTreeWidgetItem *node);
+    void fillChildren(const QList<QTreeWidgetItem *> &nodes,
+                      const QHash<qint64, QList<TCategoryRow>> &children);
+    QTreeWidgetItem *makeNode(qint64 id, const QString &code, const QString &name);
     QTreeWidgetItem *addNode(QTreeWidgetItem *parent, qint64 id, const QString &code,
                              const QString &name);
     void showCurrentRow(QTreeWidgetItem *node);

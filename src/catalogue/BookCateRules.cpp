@@ -1,10 +1,11 @@
 #include "BookCateRules.h"
 
 #include "data/DMPas.h"
-#include "data/Dialect.h"
 #include "data/DurEzeConn.h"
 
 #include <QSqlQuery>
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -20,6 +21,35 @@ QString CategoryNodeText(const QString &code, const QString &name)
     return code + u' ' + name;
 }
 
+namespace {
+
+QHash<qint64, QList<TCategoryRow>> readCategories(TDurEzeConn &conn, const QString &where,
+                                                  const QVariantList &values)
+{
+    // No ORDER BY: without statistics SQLite would walk the whole code index
+    // to save a sort, where the parent index finds the few rows at once.
+    QSqlQuery q = conn.ExecuteBound(
+        u"SELECT BookCateID, BookCateParentID, BookCateCode, BookCateName FROM BookCate_tab WHERE "_s
+            + where,
+        values);
+    QHash<qint64, QList<TCategoryRow>> children;
+    while (q.next()) {
+        TCategoryRow row{q.value(0).toLongLong(), q.value(1).toLongLong(), q.value(2).toString(),
+                         q.value(3).toString()};
+        children[row.parentId].append(row);
+    }
+    // Siblings in code order, character by character as stored, whatever
+    // the server's locale.
+    for (QList<TCategoryRow> &siblings : children)
+        std::sort(siblings.begin(), siblings.end(), [](const TCategoryRow &a, const TCategoryRow &b) {
+            const int order = a.code.compare(b.code);
+            return order != 0 ? order < 0 : a.id < b.id;
+        });
+    return children;
+}
+
+} // namespace
+
 QHash<qint64, QList<TCategoryRow>> LoadChildCategories(TDurEzeConn &conn,
                                                        const QList<qint64> &parentIds)
 {
@@ -32,20 +62,17 @@ QHash<qint64, QList<TCategoryRow>> LoadChildCategories(TDurEzeConn &conn,
             values.append(id);
             marks.append(u"?"_s);
         }
-        // Siblings in code order, the same on both kinds: compared as bytes.
-        QSqlQuery q = conn.ExecuteBound(
-            u"SELECT BookCateID, BookCateParentID, BookCateCode, BookCateName FROM BookCate_tab"
-            " WHERE BookCateParentID IN ("_s
-                + marks.join(u", "_s) + u") ORDER BY "_s
-                + conn.Dialect().ByteOrder(u"BookCateCode"_s) + u", BookCateID"_s,
-            values);
-        while (q.next()) {
-            TCategoryRow row{q.value(0).toLongLong(), q.value(1).toLongLong(),
-                             q.value(2).toString(), q.value(3).toString()};
-            children[row.parentId].append(row);
-        }
+        children.insert(readCategories(conn, u"BookCateParentID IN ("_s + marks.join(u", "_s) + u')', values));
     }
     return children;
+}
+
+QHash<qint64, QList<TCategoryRow>> LoadGrandchildCategories(TDurEzeConn &conn, qint64 id)
+{
+    return readCategories(conn,
+                          u"BookCateParentID IN (SELECT BookCateID FROM BookCate_tab"
+                          " WHERE BookCateParentID = ?)"_s,
+                          {id});
 }
 
 QString CategoryRowCondition(qint64 id)

@@ -31,6 +31,11 @@ QString CategoryNodeText(const QString &code, const QString &name);
 QHash<qint64, QList<TCategoryRow>> LoadChildCategories(TDurEzeConn &conn,
                                                        const QList<qint64> &parentIds);
 
+// The children of every child of the category (its grandchildren), by
+// parent, in code order: what expanding a node must read, in one statement
+// however many children it has.
+QHash<qint64, QList<TCategoryRow>> LoadGrandchildCategories(TDurEzeConn &conn, qint64 id);
+
 // The condition that shows one category's own row in the list.
 QString CategoryRowCondition(qint64 id);
 

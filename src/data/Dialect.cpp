@@ -59,8 +59,6 @@ public:
                + u" ESCAPE '\\'"_s;
     }
 
-    QString ByteOrder(const QString &expr) const override { return expr; }
-
     QStringList TreeGuardSql(const Schema::TreeGuard &g) const override
     {
         // RAISE(ABORT) ends the statement; its message is the program's own.
@@ -146,8 +144,6 @@ public:
         return expr + (negate ? u" NOT ILIKE "_s : u" ILIKE "_s) + quotedPattern
                + u" COLLATE \"C\" ESCAPE '\\'"_s;
     }
-
-    QString ByteOrder(const QString &expr) const override { return expr + u" COLLATE \"C\""_s; }
 
     QStringList TreeGuardSql(const Schema::TreeGuard &g) const override
     {

@@ -78,10 +78,6 @@ public:
     QString LikeCondition(const QString &expr, const QString &text, TLikeMatch match,
                           bool wildcards, bool negate = false) const;
 
-    // A text column ordered by its bytes (by code points), the same on both
-    // kinds whatever the server's locale.
-    virtual QString ByteOrder(const QString &expr) const = 0;
-
     // DDL from the schema definition.
     virtual QString ColumnTypeSql(const Schema::Column &c) const = 0;
     QStringList CreateTableSql(const Schema::Table &t) const;

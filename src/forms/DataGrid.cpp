@@ -261,6 +261,12 @@ void TDataGrid::SetCondition(const QString &name, const QString &condition)
     } else {
         list.append({name, condition});
     }
+    // Before the first OpenSql there is nothing to reopen: the condition
+    // waits for it, so a window opens its list once.
+    if (m_baseSql.isEmpty()) {
+        m_state = wanted;
+        return;
+    }
     reopenWith(wanted);
 }
 

@@ -91,7 +91,8 @@ public:
     // --- conditions that parts of a window add (a search band, a tree) ---
     // Sets the condition under its name and reopens; an empty condition
     // takes the name away. The conditions join the filter row's with AND,
-    // each in brackets, and stay over OpenSql like the filter row.
+    // each in brackets, and stay over OpenSql like the filter row. Set
+    // before the first OpenSql, they wait for it.
     void SetCondition(const QString &name, const QString &condition);
     QString Condition(const QString &name) const;
 

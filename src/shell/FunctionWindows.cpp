@@ -11,6 +11,8 @@
 #include "catalogue/DataDictFrm.h"
 #include "catalogue/PublishersFrm.h"
 #include "circulation/BylawFrm.h"
+#include "circulation/LoanListFrm.h"
+#include "circulation/LoanStatFrm.h"
 #include "readers/ReaderCateFrm.h"
 
 void RegisterFunctionWindows()
@@ -22,6 +24,9 @@ void RegisterFunctionWindows()
         RegisterFunctionWindow(51, MakeWindowFactory<TDataDictForm>());
         RegisterFunctionWindow(22, MakeWindowFactory<TReaderCateForm>());
         RegisterFunctionWindow(23, MakeWindowFactory<TBylawForm>());
+        RegisterFunctionWindow(32, MakeWindowFactory<TLoanListForm>());
+        RegisterFunctionWindow(41, MakeWindowFactory<TExceedForm>());
+        RegisterFunctionWindow(42, MakeWindowFactory<TLoanStatForm>());
         RegisterFunctionWindow(53, MakeWindowFactory<TUserLogForm>());
         RegisterFunctionWindow(52, MakeWindowFactory<TUserForm>());
         return true;

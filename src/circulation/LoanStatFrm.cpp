@@ -1,0 +1,195 @@
+#include "LoanStatFrm.h"
+
+#include "data/DMPas.h"
+#include "data/DataSet.h"
+#include "data/DbHelpers.h"
+#include "data/Guard.h"
+#include "forms/DataGrid.h"
+
+#include <QAction>
+#include <QBarCategoryAxis>
+#include <QBarSeries>
+#include <QBarSet>
+#include <QChart>
+#include <QChartView>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLinearGradient>
+#include <QPushButton>
+#include <QSplitter>
+#include <QVBoxLayout>
+#include <QValueAxis>
+
+using namespace Qt::StringLiterals;
+
+TLoanStatForm::TLoanStatForm(QWidget *parent)
+    : TFatherForm(u"LoanStatForm"_s, u"借阅记录统计"_s, u"LoanStat.html"_s, parent)
+{
+    auto *band = new QWidget(this);
+    band->setObjectName(u"LoanStatBand"_s);
+    auto *row = new QHBoxLayout(band);
+    row->setContentsMargins(6, 2, 6, 2);
+    const auto labelled = [&](const QString &text, QWidget *control) {
+        auto *label = new QLabel(text, band);
+        label->setBuddy(control);
+        row->addWidget(label);
+        row->addWidget(control);
+    };
+    CboFromTo = new QComboBox(band);
+    CboFromTo->setObjectName(u"CboFromTo"_s);
+    CboFromTo->addItems({u"今天"_s, u"本周"_s, u"本月"_s, u"本年"_s, u"自定义"_s});
+    labelled(u"范围(&R):"_s, CboFromTo);
+    const auto picker = [&](const QString &name) {
+        auto *edit = new QDateEdit(band);
+        edit->setObjectName(name);
+        edit->setCalendarPopup(true);
+        edit->setDisplayFormat(u"yyyy-MM-dd"_s);
+        return edit;
+    };
+    DtpFrom = picker(u"DtpFrom"_s);
+    DtpTo = picker(u"DtpTo"_s);
+    labelled(u"从"_s, DtpFrom);
+    labelled(u"到"_s, DtpTo);
+    CboCate = new QComboBox(band);
+    CboCate->setObjectName(u"CboCate"_s);
+    CboCate->addItems({u"书刊借阅排行"_s, u"读者借阅排行"_s});
+    labelled(u"类别(&K):"_s, CboCate);
+    BtnFind = new QPushButton(u"查询 "_s, band);
+    BtnFind->setObjectName(u"BtnFind"_s);
+    row->addWidget(BtnFind);
+    row->addStretch();
+    BodyLayout()->addWidget(band);
+
+    auto *split = new QSplitter(Qt::Vertical, this);
+    BodyLayout()->addWidget(split, 1);
+    LoanStatGrid = AddMainGrid(DM1->BookLoanStatQuery, u"LoanStatGrid"_s,
+                               {.container = split, .filterRow = false, .titleSort = false,
+                                .fitColumns = true});
+    FollowRecordCount(DM1->ReaderLoanStatQuery);
+    CloseOnExit(DM1->ReaderLoanStatQuery);
+
+    auto *chartBox = new QWidget(split);
+    auto *chartLayout = new QVBoxLayout(chartBox);
+    chartLayout->setContentsMargins(0, 0, 0, 0);
+    auto *chart = new QChart;
+    chart->legend()->hide();
+    LoanStatSer = new QBarSeries(chart);
+    LoanStatSer->setObjectName(u"LoanStatSer"_s);
+    LoanStatSer->setLabelsVisible(true);
+    LoanStatSer->setLabelsPosition(QAbstractBarSeries::LabelsInsideEnd);
+    chart->addSeries(LoanStatSer);
+    LoanStatChart = new QChartView(chart, chartBox);
+    LoanStatChart->setObjectName(u"LoanStatChart"_s);
+    LoanStatChart->setRenderHint(QPainter::Antialiasing);
+    LoanStatChart->setMinimumHeight(220);
+    ChartNote = new QLabel(chartBox);
+    ChartNote->setObjectName(u"ChartNote"_s);
+    chartLayout->addWidget(LoanStatChart, 1);
+    chartLayout->addWidget(ChartNote);
+    split->setStretchFactor(0, 1);
+    split->setStretchFactor(1, 1);
+
+    LoanStatCustomColumn = AddCustomColumnAction(u"LoanStatCustomColumn"_s);
+
+    connect(CboFromTo, &QComboBox::currentIndexChanged, this, [this] { presetChanged(); });
+    for (QDateEdit *edit : {DtpFrom, DtpTo})
+        connect(edit, &QDateEdit::dateChanged, this, [this] {
+            if (!m_settingRange)
+                CboFromTo->setCurrentIndex(int(TStatPreset::Custom));
+        });
+    connect(BtnFind, &QPushButton::clicked, this, [this] { RunGuarded([this] { BtnFindClick(); }); });
+
+    presetChanged();
+    BtnFindClick();
+}
+
+void TLoanStatForm::presetChanged()
+{
+    const TDateRange range = StatRange(TStatPreset(CboFromTo->currentIndex()), GetServerNow().date(),
+                                       {DtpFrom->date(), DtpTo->date()});
+    m_settingRange = true;
+    DtpFrom->setDate(range.first);
+    DtpTo->setDate(range.second);
+    m_settingRange = false;
+}
+
+void TLoanStatForm::BtnFindClick()
+{
+    const TStatList list = TStatList(CboCate->currentIndex());
+    DM1->BookLoanStatQuery->Close();
+    DM1->ReaderLoanStatQuery->Close();
+    TDataSet *stat = list == TStatList::Books ? DM1->BookLoanStatQuery : DM1->ReaderLoanStatQuery;
+    stat->SetSQL(LoanStatSql(list, DtpFrom->date(), DtpTo->date()));
+    stat->Open();
+    if (LoanStatGrid->DataSet() != stat)
+        LoanStatGrid->SetDataSet(stat);
+    drawChart(stat, list);
+}
+
+void TLoanStatForm::drawChart(TDataSet *stat, TStatList list)
+{
+    LoanStatSer->clear();
+    QChart *chart = LoanStatChart->chart();
+    for (QAbstractAxis *axis : chart->axes())
+        chart->removeAxis(axis);
+
+    auto *bars = new QBarSet(QString());
+    QStringList labels;
+    const QString labelField = LoanStatLabelField(list);
+    int rows = 0;
+    double highest = 0;
+    for (stat->First(); !stat->Eof() && rows < MaxBars; stat->Next(), ++rows) {
+        const double value = stat->FieldByName(u"LoanCount"_s)->Value().toDouble();
+        *bars << value;
+        highest = std::max(highest, value);
+        // Two titles of one name are two bars: the axis needs distinct labels.
+        QString label = stat->FieldByName(labelField)->AsString();
+        while (labels.contains(label))
+            label += u' ';
+        labels.append(label);
+    }
+    stat->First();
+    // Shaded from the top of each bar down.
+    QLinearGradient shade(0, 0, 0, 1);
+    shade.setCoordinateMode(QGradient::ObjectBoundingMode);
+    shade.setColorAt(0, QColor(0x2f, 0x6f, 0xb5));
+    shade.setColorAt(1, QColor(0xa9, 0xc8, 0xec));
+    bars->setBrush(shade);
+    bars->setLabelColor(Qt::black);
+    LoanStatSer->append(bars);
+    LoanStatSer->setLabelsFormat(u"@value"_s);
+
+    auto *names = new QBarCategoryAxis(chart);
+    names->append(labels);
+    names->setLabelsAngle(labels.size() > 10 ? -60 : 0);
+    chart->addAxis(names, Qt::AlignBottom);
+    LoanStatSer->attachAxis(names);
+    auto *counts = new QValueAxis(chart);
+    counts->setRange(0, std::max(1.0, highest * 1.15));
+    counts->setLabelFormat(u"%d"_s);
+    counts->applyNiceNumbers();
+    chart->addAxis(counts, Qt::AlignLeft);
+    LoanStatSer->attachAxis(counts);
+
+    const int total = stat->RecordCount();
+    ChartNote->setText(total > MaxBars ? u"图表只显示前 %1 名（共 %2 条）。"_s.arg(MaxBars).arg(total)
+                                       : QString());
+}
+
+QStringList TLoanStatForm::BarTexts() const
+{
+    QStringList out;
+    const QList<QBarSet *> sets = LoanStatSer->barSets();
+    if (sets.isEmpty())
+        return out;
+    QBarCategoryAxis *names = nullptr;
+    for (QAbstractAxis *axis : LoanStatSer->attachedAxes())
+        if (auto *category = qobject_cast<QBarCategoryAxis *>(axis))
+            names = category;
+    for (int i = 0; i < sets.first()->count(); ++i)
+        out.append((names ? names->at(i).trimmed() : QString()) + u':'
+                   + QString::number(sets.first()->at(i)));
+    return out;
+}

@@ -1,0 +1,216 @@
+// The loan record, overdue and statistics windows over loan rows the test
+// writes, with "today" pinned to Friday 11 December 2026, on both kinds.
+
+#include "shell/ShellFixture.h"
+
+#include "circulation/LoanListFrm.h"
+#include "circulation/LoanRecordRules.h"
+#include "circulation/LoanStatFrm.h"
+#include "forms/DataGrid.h"
+#include "shell/FunctionRegistry.h"
+#include "shell/FunctionWindows.h"
+
+#include <QBarSet>
+#include <QBarSeries>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLabel>
+#include <QPushButton>
+
+namespace {
+
+const QDate Today(2026, 12, 11);
+
+TEST(LoanRecordRulesTest, PresetsAndConditions)
+{
+    const TDateRange kept{QDate(2026, 1, 5), QDate(2026, 1, 2)};
+    const QList<std::tuple<TDuePreset, QDate, TDateRange>> due{
+        {TDuePreset::Today, Today, {Today, Today}},
+        {TDuePreset::ThreeDays, Today, {QDate(2026, 12, 10), QDate(2026, 12, 12)}},
+        {TDuePreset::ThisWeek, Today, {QDate(2026, 12, 7), QDate(2026, 12, 13)}},
+        {TDuePreset::ThisWeek, QDate(2026, 12, 13), {QDate(2026, 12, 7), QDate(2026, 12, 13)}},  // a Sunday
+        {TDuePreset::Custom, Today, kept},
+    };
+    for (const auto &[preset, today, range] : due)
+        EXPECT_EQ(DueRange(preset, today, kept), range) << int(preset);
+    const QList<std::tuple<TStatPreset, TDateRange>> stat{
+        {TStatPreset::Today, {Today, Today}},
+        {TStatPreset::ThisWeek, {QDate(2026, 12, 7), QDate(2026, 12, 13)}},
+        {TStatPreset::ThisMonth, {QDate(2026, 12, 1), QDate(2026, 12, 31)}},
+        {TStatPreset::ThisYear, {QDate(2026, 1, 1), QDate(2026, 12, 31)}},
+        {TStatPreset::Custom, kept},
+    };
+    for (const auto &[preset, range] : stat)
+        EXPECT_EQ(StatRange(preset, Today, kept), range) << int(preset);
+    EXPECT_EQ(StatRange(TStatPreset::ThisMonth, QDate(2028, 2, 10), kept).second, QDate(2028, 2, 29));
+}
+
+class LoanRecordsTest : public ShellTest
+{
+protected:
+    // A title with one copy per call; the copy's ID.
+    qint64 copyOf(const QString &bookName)
+    {
+        const QString named = u" FROM Books_tab WHERE BookName="_s + QuotedStr(bookName);
+        QString bookID = single(u"SELECT MIN(BookID)"_s + named);
+        if (single(u"SELECT COUNT(*)"_s + named) == u"0"_s) {
+            exec(u"INSERT INTO Books_tab(BookName,BookType)VALUES(%1,'图书')"_s.arg(QuotedStr(bookName)));
+            bookID = single(u"SELECT MAX(BookID) FROM Books_tab"_s);
+        }
+        exec(u"INSERT INTO Copies_tab(BookID,BookBarCode)VALUES(%1,'T%2')"_s.arg(bookID).arg(++m_copies));
+        return single(u"SELECT MAX(CopyID) FROM Copies_tab"_s).toLongLong();
+    }
+    qint64 reader(const QString &name)
+    {
+        exec(u"INSERT INTO Readers_tab(ReaderName,ReaderCode,CardID)VALUES(%1,'R%2','C%2')"_s
+                 .arg(QuotedStr(name))
+                 .arg(++m_readers));
+        return single(u"SELECT MAX(ReaderID) FROM Readers_tab"_s).toLongLong();
+    }
+    // A loan made `loaned` days from today, due `due` days from today;
+    // returned or renewed on the day given (none when invalid).
+    void loan(qint64 copy, qint64 readerID, int loaned, int due, std::optional<int> returned = {},
+              std::optional<int> renewed = {})
+    {
+        const auto day = [](int offset) { return QuotedStr(Today.addDays(offset).toString(Qt::ISODate)); };
+        exec(u"INSERT INTO LoanList_tab(CopyID,BookID,ReaderID,LoanDate,ShouldReturnDate,IsReturn,"
+             "FactReturnDate,ReLoanDate,ReLoanTimes) SELECT CopyID,BookID,%1,%2,%3,%4,%5,%6,%7 "
+             "FROM Copies_tab WHERE CopyID=%8"_s
+                 .arg(readerID)
+                 .arg(day(loaned), day(due), returned ? u"1"_s : u"0"_s,
+                      returned ? day(*returned) : u"NULL"_s, renewed ? day(*renewed) : u"NULL"_s,
+                      renewed ? u"1"_s : u"0"_s)
+                 .arg(copy));
+    }
+    // A column of a grid, top to bottom.
+    static QStringList column(TDataGrid *grid, const QString &field)
+    {
+        QStringList out;
+        TDataSet *ds = grid->DataSet();
+        for (ds->First(); !ds->Eof(); ds->Next())
+            out.append(ds->FieldByName(field)->AsString());
+        out.sort();
+        return out;
+    }
+    int m_copies = 0, m_readers = 0;
+};
+
+TEST_P(LoanRecordsTest, LoanListOpensOnTodaysLoansReturnsAndRenewals)
+{
+    const qint64 r = reader(u"张三"_s);
+    loan(copyOf(u"今天借出"_s), r, 0, 30);
+    loan(copyOf(u"今天归还"_s), r, -10, 20, 0);
+    loan(copyOf(u"今天续借"_s), r, -20, 40, {}, 0);
+    loan(copyOf(u"昨天借出"_s), r, -1, 29);
+    loan(copyOf(u"昨天归还"_s), r, -9, 21, -1);
+    RegisterFunctionWindows();
+    std::unique_ptr<QWidget> made(FunctionWindowFactory(32)());
+    auto *form = qobject_cast<TLoanListForm *>(made.get());
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(form->windowTitle(), u"借阅记录查询"_s);
+    EXPECT_EQ(column(form->LoanListGrid, u"BookName"_s),
+              (QStringList{u"今天借出"_s, u"今天归还"_s, u"今天续借"_s}));
+    EXPECT_EQ(form->StatusText(), u"共有记录：3 条"_s);
+}
+
+TEST_P(LoanRecordsTest, OverdueListsOpenLoansByTheirDueDate)
+{
+    const qint64 r = reader(u"李四"_s);
+    loan(copyOf(u"昨天到期"_s), r, -31, -1);
+    loan(copyOf(u"今天到期"_s), r, -30, 0);
+    loan(copyOf(u"明天到期"_s), r, -29, 1);
+    loan(copyOf(u"下周到期"_s), r, -20, 10);
+    loan(copyOf(u"上月到期"_s), r, -60, -30);
+    loan(copyOf(u"已还超期"_s), r, -40, -2, 0);  // returned: never listed
+    RegisterFunctionWindows();
+    std::unique_ptr<QWidget> made(FunctionWindowFactory(41)());
+    auto *form = qobject_cast<TExceedForm *>(made.get());
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(form->windowTitle(), u"逾期记录查询"_s);
+    EXPECT_EQ(form->CboFromTo->currentText(), u"今天"_s);
+    EXPECT_EQ(form->CboCate->currentText(), u"全部"_s);
+    EXPECT_EQ(column(form->LoanListGrid, u"BookName"_s),
+              (QStringList{u"上月到期"_s, u"今天到期"_s, u"昨天到期"_s}));
+
+    const auto run = [&](const QString &preset, const QString &cate) {
+        form->CboFromTo->setCurrentText(preset);
+        form->CboCate->setCurrentText(cate);
+        form->BtnFind->click();
+        return column(form->LoanListGrid, u"BookName"_s);
+    };
+    EXPECT_EQ(run(u"今天"_s, u"超期"_s), (QStringList{u"上月到期"_s, u"昨天到期"_s}));
+    EXPECT_EQ(run(u"三日内"_s, u"到期"_s), (QStringList{u"今天到期"_s, u"明天到期"_s, u"昨天到期"_s}));
+    // The pickers the other way round: the same range; a hand-picked date is "自定义".
+    form->DtpFrom->setDate(Today.addDays(1));
+    form->DtpTo->setDate(Today.addDays(-1));
+    EXPECT_EQ(form->CboFromTo->currentText(), u"自定义"_s);
+    form->BtnFind->click();
+    EXPECT_EQ(column(form->LoanListGrid, u"BookName"_s),
+              (QStringList{u"今天到期"_s, u"明天到期"_s, u"昨天到期"_s}));
+    EXPECT_EQ(run(u"本周"_s, u"到期"_s), (QStringList{u"今天到期"_s, u"明天到期"_s, u"昨天到期"_s}));
+    EXPECT_EQ(run(u"本周"_s, u"全部"_s).size(), 4);
+}
+
+TEST_P(LoanRecordsTest, StatisticsCountLoansByTitleAndReaderOverThePeriod)
+{
+    const qint64 zhang = reader(u"张三"_s), li = reader(u"李四"_s), other = reader(u"张三"_s);
+    const qint64 a1 = copyOf(u"红楼梦"_s), a2 = copyOf(u"红楼梦"_s);
+    exec(u"INSERT INTO Books_tab(BookName,BookType)VALUES('红楼梦','期刊')"_s);  // another title, same name
+    const qint64 other1 = copyOf(u"西游记"_s);
+    exec(u"UPDATE Copies_tab SET BookID=(SELECT MAX(BookID) FROM Books_tab WHERE BookName='红楼梦') WHERE CopyID=%1"_s
+             .arg(other1));
+    loan(a1, zhang, -1, 29, 0);   // yesterday, returned today: this week, not today
+    loan(a2, li, 0, 30);          // today
+    loan(other1, other, 0, 30, {}, 0);  // today, renewed today: counts once
+    TLoanStatForm form;
+    EXPECT_EQ(form.CboFromTo->currentText(), u"今天"_s);
+    EXPECT_EQ(form.CboCate->currentText(), u"书刊借阅排行"_s);
+    EXPECT_EQ(form.LoanStatGrid->DataSet(), dm->BookLoanStatQuery);
+    EXPECT_EQ(form.BarTexts(), (QStringList{u"红楼梦:1"_s, u"红楼梦:1"_s}));  // two titles apart
+
+    form.CboFromTo->setCurrentText(u"本周"_s);
+    form.BtnFind->click();
+    EXPECT_EQ(form.BarTexts(), (QStringList{u"红楼梦:2"_s, u"红楼梦:1"_s}));
+    EXPECT_EQ(form.StatusText(), u"共有记录：2 条"_s);
+
+    form.CboCate->setCurrentText(u"读者借阅排行"_s);
+    form.BtnFind->click();
+    EXPECT_EQ(form.LoanStatGrid->DataSet(), dm->ReaderLoanStatQuery);
+    EXPECT_NE(form.LoanStatGrid->ColumnOf(u"CardID"_s), -1);
+    EXPECT_EQ(form.LoanStatGrid->ColumnOf(u"BookType"_s), -1);
+    EXPECT_EQ(form.BarTexts(), (QStringList{u"张三:1"_s, u"李四:1"_s, u"张三:1"_s}));
+    EXPECT_EQ(form.StatusText(), u"共有记录：3 条"_s);
+
+    // An empty period, and one given backwards.
+    form.DtpFrom->setDate(QDate(2025, 1, 1));
+    form.DtpTo->setDate(QDate(2025, 1, 31));
+    form.BtnFind->click();
+    EXPECT_TRUE(form.BarTexts().isEmpty());
+    EXPECT_EQ(form.StatusText(), u"共有记录：0 条"_s);
+    form.DtpFrom->setDate(Today.addDays(1));
+    form.DtpTo->setDate(Today.addDays(-7));
+    form.BtnFind->click();
+    EXPECT_EQ(form.StatusText(), u"共有记录：0 条"_s);
+}
+
+TEST_P(LoanRecordsTest, TheChartDrawsTheHighestBarsAndSaysSo)
+{
+    TTransaction tx(db->conn());
+    for (int i = 0; i < 35; ++i) {
+        const qint64 r = reader(u"读者%1"_s.arg(i));
+        for (int n = 0; n <= i % 7; ++n)
+            loan(copyOf(u"书%1"_s.arg(i)), r, 0, 30, 0);
+    }
+    tx.Commit();
+    TLoanStatForm form;
+    EXPECT_EQ(dm->BookLoanStatQuery->RecordCount(), 35);
+    const QStringList bars = form.BarTexts();
+    ASSERT_EQ(bars.size(), TLoanStatForm::MaxBars);
+    EXPECT_TRUE(bars.first().endsWith(u":7"_s)) << bars.first().toStdString();
+    EXPECT_TRUE(bars.last().endsWith(u":2"_s) || bars.last().endsWith(u":1"_s));
+    EXPECT_EQ(form.ChartNote->text(), u"图表只显示前 30 名（共 35 条）。"_s);
+}
+
+INSTANTIATE_TEST_SUITE_P(BothKinds, LoanRecordsTest, BothKinds, KindName);
+
+} // namespace
