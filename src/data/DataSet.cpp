@@ -1239,6 +1239,9 @@ std::optional<int> TDataSet::Impl::locateInDatabase(int i, const QVariant &wante
 
 QString TDataSet::Impl::numberingOrder() const
 {
+    // A list read by key numbers its rows in the order its pages use.
+    if (!order.isEmpty())
+        return orderBy(false).mid(QStringLiteral(" ORDER BY ").size());
     const QString key = u"vm_t."_s + keyName;
     if (shape.orderBy < 0)
         return key;
@@ -1258,8 +1261,8 @@ std::optional<QList<int>> TDataSet::Impl::filterInDatabase(const QList<TFilterTe
     if (!paged || keyResult < 0 || shape.limited || !local.isEmpty() || !changed.isEmpty()
         || !deleted.isEmpty())
         return std::nullopt;
-    const QString order = numberingOrder();
-    if (order.isEmpty())
+    const QString numbering = numberingOrder();
+    if (numbering.isEmpty())
         return std::nullopt;
     // A condition that holds for at least every row that passes; the rows
     // it gives are then checked here, as the walk would.
@@ -1293,7 +1296,7 @@ std::optional<QList<int>> TDataSet::Impl::filterInDatabase(const QList<TFilterTe
         }
     }
     const QString wanted = conditions.isEmpty() ? u"1 = 1"_s : conditions.join(u" AND "_s);
-    QSqlQuery hits = run(u"SELECT vm_n FROM (SELECT ROW_NUMBER() OVER (ORDER BY "_s + order
+    QSqlQuery hits = run(u"SELECT vm_n FROM (SELECT ROW_NUMBER() OVER (ORDER BY "_s + numbering
                              + u") - 1 AS vm_n, CASE WHEN "_s + wanted + u" THEN 1 ELSE 0 END AS vm_hit"_s
                              + u" FROM (\n"_s + shape.withoutOrder() + u"\n) vm_t"_s + exclusion()
                              + u") vm_r WHERE vm_hit = 1 ORDER BY vm_n"_s,
