@@ -14,6 +14,7 @@
 #include "forms/DataGrid.h"
 #include "forms/QLDBFilterFrm.h"
 #include "forms/FunctionWindow.h"
+#include "shell/FunctionRegistry.h"
 #include "shell/FunctionWindows.h"
 #include "shell/Rights.h"
 
