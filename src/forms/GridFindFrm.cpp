@@ -154,8 +154,8 @@ bool TGridFindForm::searchGoesOn(int row, const QString &sql)
 // The find as a condition over the list, so the database can point at the
 // rows worth reading: for each column one that holds at least every row whose
 // cell shows the text (the cells decide in the end); empty when a column's
-// cells cannot be told that way (a text of the window's, a wildcard-free
-// match SQL has no words for).
+// cells cannot be told that way (texts of the window's choosing, amounts
+// and dates formatted here that the text could be part of).
 QString TGridFindForm::databaseCondition(const QList<int> &columns) const
 {
     TDataSet *ds = m_grid->DataSet();
