@@ -83,13 +83,14 @@ TLoanStatForm::TLoanStatForm(QWidget *parent)
     LoanStatChart = new QChartView(chart, chartBox);
     LoanStatChart->setObjectName(u"LoanStatChart"_s);
     LoanStatChart->setRenderHint(QPainter::Antialiasing);
-    LoanStatChart->setMinimumHeight(220);
+    LoanStatChart->setMinimumHeight(300);  // room for the names under 30 bars
     ChartNote = new QLabel(chartBox);
     ChartNote->setObjectName(u"ChartNote"_s);
     chartLayout->addWidget(LoanStatChart, 1);
     chartLayout->addWidget(ChartNote);
     split->setStretchFactor(0, 1);
     split->setStretchFactor(1, 1);
+    split->setSizes({240, 360});
 
     LoanStatCustomColumn = AddCustomColumnAction(u"LoanStatCustomColumn"_s);
 
@@ -146,6 +147,8 @@ void TLoanStatForm::drawChart(TDataSet *stat, TStatList list)
         highest = std::max(highest, value);
         // Two titles of one name are two bars: the axis needs distinct labels.
         QString label = stat->FieldByName(labelField)->AsString();
+        if (label.size() > 12)
+            label = label.left(11) + u'…';
         while (labels.contains(label))
             label += u' ';
         labels.append(label);
@@ -163,7 +166,12 @@ void TLoanStatForm::drawChart(TDataSet *stat, TStatList list)
 
     auto *names = new QBarCategoryAxis(chart);
     names->append(labels);
-    names->setLabelsAngle(labels.size() > 10 ? -60 : 0);
+    // Many names stand upright under their bars, so each stays readable.
+    names->setLabelsAngle(labels.size() > 8 ? -90 : 0);
+    QFont small = names->labelsFont();
+    small.setPointSize(8);
+    names->setLabelsFont(small);
+    names->setTruncateLabels(false);
     chart->addAxis(names, Qt::AlignBottom);
     LoanStatSer->attachAxis(names);
     auto *counts = new QValueAxis(chart);
