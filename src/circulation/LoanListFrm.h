@@ -11,6 +11,7 @@
 class QComboBox;
 class QDateEdit;
 class QPushButton;
+class TLoanRangeBand;
 
 class TLoanListForm : public TFatherForm
 {
@@ -33,6 +34,7 @@ class TExceedForm : public TLoanListForm
 public:
     explicit TExceedForm(QWidget *parent = nullptr);
 
+    TLoanRangeBand *Band = nullptr;
     QComboBox *CboFromTo = nullptr;
     QDateEdit *DtpFrom = nullptr;
     QDateEdit *DtpTo = nullptr;
@@ -40,8 +42,4 @@ public:
     QPushButton *BtnFind = nullptr;
 
     void BtnFindClick();
-
-private:
-    void presetChanged();
-    bool m_settingRange = false;
 };

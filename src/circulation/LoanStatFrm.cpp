@@ -1,5 +1,7 @@
 #include "LoanStatFrm.h"
 
+#include "LoanRangeBand.h"
+
 #include "data/DMPas.h"
 #include "data/DataSet.h"
 #include "data/DbHelpers.h"
@@ -7,14 +9,13 @@
 #include "forms/DataGrid.h"
 
 #include <QAction>
+#include <QComboBox>
+#include <QDateEdit>
 #include <QBarCategoryAxis>
 #include <QBarSeries>
 #include <QBarSet>
 #include <QChart>
 #include <QChartView>
-#include <QComboBox>
-#include <QDateEdit>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLinearGradient>
 #include <QPushButton>
@@ -27,40 +28,19 @@ using namespace Qt::StringLiterals;
 TLoanStatForm::TLoanStatForm(QWidget *parent)
     : TFatherForm(u"LoanStatForm"_s, u"借阅记录统计"_s, u"LoanStat.html"_s, parent)
 {
-    auto *band = new QWidget(this);
-    band->setObjectName(u"LoanStatBand"_s);
-    auto *row = new QHBoxLayout(band);
-    row->setContentsMargins(6, 2, 6, 2);
-    const auto labelled = [&](const QString &text, QWidget *control) {
-        auto *label = new QLabel(text, band);
-        label->setBuddy(control);
-        row->addWidget(label);
-        row->addWidget(control);
-    };
-    CboFromTo = new QComboBox(band);
-    CboFromTo->setObjectName(u"CboFromTo"_s);
-    CboFromTo->addItems({u"今天"_s, u"本周"_s, u"本月"_s, u"本年"_s, u"自定义"_s});
-    labelled(u"范围(&R):"_s, CboFromTo);
-    const auto picker = [&](const QString &name) {
-        auto *edit = new QDateEdit(band);
-        edit->setObjectName(name);
-        edit->setCalendarPopup(true);
-        edit->setDisplayFormat(u"yyyy-MM-dd"_s);
-        return edit;
-    };
-    DtpFrom = picker(u"DtpFrom"_s);
-    DtpTo = picker(u"DtpTo"_s);
-    labelled(u"从"_s, DtpFrom);
-    labelled(u"到"_s, DtpTo);
-    CboCate = new QComboBox(band);
-    CboCate->setObjectName(u"CboCate"_s);
-    CboCate->addItems({u"书刊借阅排行"_s, u"读者借阅排行"_s});
-    labelled(u"类别(&K):"_s, CboCate);
-    BtnFind = new QPushButton(u"查询 "_s, band);
-    BtnFind->setObjectName(u"BtnFind"_s);
-    row->addWidget(BtnFind);
-    row->addStretch();
-    BodyLayout()->addWidget(band);
+    Band = new TLoanRangeBand(
+        u"LoanStatBand"_s, {u"今天"_s, u"本周"_s, u"本月"_s, u"本年"_s, u"自定义"_s}, u"从"_s, u"到"_s,
+        {u"书刊借阅排行"_s, u"读者借阅排行"_s},
+        [](int preset, const TDateRange &shown) {
+            return StatRange(TStatPreset(preset), GetServerNow().date(), shown);
+        },
+        this);
+    CboFromTo = Band->CboFromTo;
+    DtpFrom = Band->DtpFrom;
+    DtpTo = Band->DtpTo;
+    CboCate = Band->CboCate;
+    BtnFind = Band->BtnFind;
+    BodyLayout()->addWidget(Band);
 
     auto *split = new QSplitter(Qt::Vertical, this);
     BodyLayout()->addWidget(split, 1);
@@ -94,26 +74,8 @@ TLoanStatForm::TLoanStatForm(QWidget *parent)
 
     LoanStatCustomColumn = AddCustomColumnAction(u"LoanStatCustomColumn"_s);
 
-    connect(CboFromTo, &QComboBox::currentIndexChanged, this, [this] { presetChanged(); });
-    for (QDateEdit *edit : {DtpFrom, DtpTo})
-        connect(edit, &QDateEdit::dateChanged, this, [this] {
-            if (!m_settingRange)
-                CboFromTo->setCurrentIndex(int(TStatPreset::Custom));
-        });
     connect(BtnFind, &QPushButton::clicked, this, [this] { RunGuarded([this] { BtnFindClick(); }); });
-
-    presetChanged();
     BtnFindClick();
-}
-
-void TLoanStatForm::presetChanged()
-{
-    const TDateRange range = StatRange(TStatPreset(CboFromTo->currentIndex()), GetServerNow().date(),
-                                       {DtpFrom->date(), DtpTo->date()});
-    m_settingRange = true;
-    DtpFrom->setDate(range.first);
-    DtpTo->setDate(range.second);
-    m_settingRange = false;
 }
 
 void TLoanStatForm::BtnFindClick()

@@ -15,6 +15,7 @@ class QDateEdit;
 class QLabel;
 class QPushButton;
 class TDataSet;
+class TLoanRangeBand;
 
 class TLoanStatForm : public TFatherForm
 {
@@ -25,6 +26,7 @@ public:
     // The chart draws at most this many bars, the highest; the grid holds all.
     static constexpr int MaxBars = 30;
 
+    TLoanRangeBand *Band = nullptr;
     QComboBox *CboFromTo = nullptr;
     QDateEdit *DtpFrom = nullptr;
     QDateEdit *DtpTo = nullptr;
@@ -41,7 +43,5 @@ public:
     QStringList BarTexts() const;
 
 private:
-    void presetChanged();
     void drawChart(TDataSet *stat, TStatList list);
-    bool m_settingRange = false;
 };
