@@ -1,0 +1,133 @@
+// The overdue and statistics windows over 2,000,000 loan records: the time
+// to the first screen of the overdue window (opening runs today's list,
+// then "今天" + "全部") and of this year's statistics of titles and of
+// readers, each with the process's peak memory.
+//
+// The 1,000,000-title catalogue of $VELLUMARK_BENCH_KIND (BenchCatalogue.h)
+// is topped up once to 100,000 readers and 2,000,000 loans spread over the
+// two years before today (returned after two weeks; the generated open
+// loans stay as they are), and kept.
+//
+// Measured on a 2-core machine shared with builds (load about 8), SQLite
+// (PostgreSQL not measured yet):
+//   overdue window, first screen       1.05 s, 23,143 rows, 49 MB
+//   statistics of this year, titles    35.8 s, 713,725 rows, 59 MB
+//   statistics of this year, readers   35.9 s, 100,000 rows, 59 MB
+// Both miss the 0.5 s aimed at. The statistics are ordered by COUNT(*),
+// which the dataset cannot page by key, so every page and the count run
+// the whole aggregate over the four-table view again.
+
+#include "BenchCatalogue.h"
+
+#include "circulation/LoanListFrm.h"
+#include "circulation/LoanStatFrm.h"
+#include "data/DMPas.h"
+#include "data/DbError.h"
+#include "data/DbHelpers.h"
+#include "data/DurEzeConn.h"
+#include "data/Messages.h"
+#include "data/DataSet.h"
+#include "forms/DataGrid.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QElapsedTimer>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int Loans = 2000000;
+constexpr int Readers = 100000;
+
+TConnectionSettings loanCatalogue()
+{
+    const TConnectionSettings s = BenchCatalogue(1000000);
+    TDurEzeConn conn;
+    conn.Open(s);
+    const int readers = conn.SingleValue(u"SELECT COUNT(*) FROM Readers_tab"_s).toInt();
+    if (readers < Readers) {
+        TTransaction tx(conn);
+        conn.Execute(u"WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+                     "INSERT INTO Readers_tab(ReaderName, ReaderCode, CardID) "
+                     "SELECT 'B' || CAST(i AS VARCHAR(10)), 'BR' || CAST(i AS VARCHAR(10)), "
+                     "'BC' || CAST(i AS VARCHAR(10)) FROM n"_s.arg(Readers - readers));
+        tx.Commit();
+    }
+    const int loans = conn.SingleValue(u"SELECT COUNT(*) FROM LoanList_tab"_s).toInt();
+    if (loans >= Loans)
+        return s;
+    const int copies = conn.SingleValue(u"SELECT MAX(CopyID) FROM Copies_tab"_s).toInt();
+    const int readerMax = conn.SingleValue(u"SELECT MAX(ReaderID) FROM Readers_tab"_s).toInt();
+    const int days = 730;
+    const int perDay = (Loans - loans + days - 1) / days;
+    const QDate today = GetServerNow().date();
+    std::fprintf(stderr, "adding %d loans ...\n", perDay * days);
+    TTransaction tx(conn);
+    for (int d = 1; d <= days; ++d) {
+        const QDate day = today.addDays(-d);
+        conn.Execute(
+            u"WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+            "INSERT INTO LoanList_tab(CopyID, BookID, ReaderID, LoanDate, ShouldReturnDate, IsReturn, "
+            "FactReturnDate, ReLoanTimes) "
+            "SELECT c.CopyID, c.BookID, 1 + (n.i * 104729 + %2) % %3, %4, %5, 1, %6, 0 "
+            "FROM n JOIN Copies_tab c ON c.CopyID = 1 + (n.i * 7919 + %2 * 31) % %7"_s.arg(perDay)
+                .arg(d)
+                .arg(readerMax)
+                .arg(DateLiteral(day), DateLiteral(day.addDays(30)), DateLiteral(day.addDays(14)))
+                .arg(copies));
+    }
+    tx.Commit();
+    return s;
+}
+
+struct TConnected {
+    TConnected()
+    {
+        if (!dm.ConnectDatabase(loanCatalogue()))
+            throw TDbError(dm.ConnectError());
+    }
+    TDM1 dm;
+};
+
+void OverdueWindowFirstScreen(benchmark::State &state)
+{
+    TConnected c;
+    int rows = 0;
+    for (auto _ : state) {
+        TExceedForm form;
+        rows = form.LoanListGrid->model()->rowCount();
+    }
+    state.counters["rows_shown"] = rows;
+    state.counters["peak_MB"] = PeakMegabytes();
+    state.SetLabel(BenchKindText().toStdString());
+}
+BENCHMARK(OverdueWindowFirstScreen)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void StatisticsOfThisYear(benchmark::State &state)
+{
+    TConnected c;
+    TLoanStatForm form;
+    form.CboCate->setCurrentIndex(int(state.range(0)));
+    form.CboFromTo->setCurrentIndex(int(TStatPreset::ThisYear));
+    for (auto _ : state)
+        form.BtnFindClick();
+    state.counters["rows"] = form.LoanStatGrid->DataSet()->RecordCount();
+    state.counters["peak_MB"] = PeakMegabytes();
+    state.SetLabel(QString(BenchKindText() + (state.range(0) == 0 ? u", titles"_s : u", readers"_s)).toStdString());
+}
+BENCHMARK(StatisticsOfThisYear)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    SetMessagePresenter([](TMessageKind, const QString &, const QString &text) {
+        std::fprintf(stderr, "%s\n", qPrintable(text));
+        return false;
+    });
+    return RunBenchmarks(argc, argv);
+}
