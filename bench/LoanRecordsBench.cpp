@@ -9,13 +9,14 @@
 // loans stay as they are), and kept.
 //
 // Measured on a 2-core machine shared with builds (load about 8), SQLite
-// (PostgreSQL not measured yet):
+// (PostgreSQL not measured yet); CPU time in brackets:
 //   overdue window, first screen       1.05 s, 23,143 rows, 49 MB
-//   statistics of this year, titles    35.8 s, 713,725 rows, 59 MB
-//   statistics of this year, readers   35.9 s, 100,000 rows, 59 MB
-// Both miss the 0.5 s aimed at. The statistics are ordered by COUNT(*),
-// which the dataset cannot page by key, so every page and the count run
-// the whole aggregate over the four-table view again.
+//   statistics of this year, titles    4.8 s (2.3), 713,725 rows, 55 MB
+//   statistics of this year, readers   3.1 s (1.5), 100,000 rows, 55 MB
+// Both miss the 0.5 s aimed at. Counting on the loan table alone took the
+// statistics from 35.8 s to these (one aggregate is 1.1 s); they are
+// ordered by their count, which the dataset cannot page by key, so the
+// count and every page run the aggregate again.
 
 #include "BenchCatalogue.h"
 

@@ -69,15 +69,21 @@ TDateRange StatRange(TStatPreset preset, const QDate &today, const TDateRange &c
 
 QString LoanStatSql(TStatList list, const QDate &from, const QDate &to)
 {
-    const QString period = u" FROM LoanList_view WHERE LoanDate BETWEEN "_s + DateLiteral(from)
-                           + u" AND "_s + DateLiteral(to);
-    if (list == TStatList::Books)
-        return u"SELECT COUNT(*) AS LoanCount, BookName, BookType"_s + period
-               + u" GROUP BY BookID, BookName, BookType ORDER BY COUNT(*) DESC, BookID"_s;
-    return u"SELECT COUNT(*) AS LoanCount, ReaderCode, CardID, ReaderName, Sex, ReaderCateName, DeptName"_s
-           + period
-           + u" GROUP BY ReaderID, ReaderCode, CardID, ReaderName, Sex, ReaderCateName, DeptName"
-             " ORDER BY COUNT(*) DESC, ReaderID"_s;
+    // Counted on the loan table alone, then named: grouping the joined view
+    // by its name columns took twenty times as long over a year of loans.
+    const bool books = list == TStatList::Books;
+    const QString id = books ? u"BookID"_s : u"ReaderID"_s;
+    const QString counted = u"(SELECT "_s + id + u", COUNT(*) AS LoanCount FROM LoanList_tab"
+                            " WHERE LoanDate BETWEEN "_s + DateLiteral(from) + u" AND "_s + DateLiteral(to)
+                            + u" GROUP BY "_s + id + u") x"_s;
+    if (books)
+        return u"SELECT x.LoanCount, b.BookName, b.BookType FROM "_s + counted
+               + u" LEFT JOIN Books_tab b ON b.BookID = x.BookID ORDER BY x.LoanCount DESC, x.BookID"_s;
+    return u"SELECT x.LoanCount, r.ReaderCode, r.CardID, r.ReaderName, r.Sex, rc.ReaderCateName, r.DeptName"
+           " FROM "_s + counted
+           + u" LEFT JOIN Readers_tab r ON r.ReaderID = x.ReaderID"
+             " LEFT JOIN ReaderCate_tab rc ON rc.ReaderCateID = r.ReaderCateID"
+             " ORDER BY x.LoanCount DESC, x.ReaderID"_s;
 }
 
 QString LoanStatLabelField(TStatList list)
