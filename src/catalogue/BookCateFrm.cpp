@@ -10,6 +10,7 @@
 #include "forms/DataGrid.h"
 #include "forms/EditorForm.h"
 #include "forms/ImageList.h"
+#include "forms/WaitCursor.h"
 
 #include <QAction>
 #include <QApplication>
@@ -35,11 +36,6 @@ QIcon categoryIcon()
         icon.addPixmap(ImgList16(29).pixmap(size), QIcon::Selected);
     return icon;
 }
-
-struct TWaitCursor {
-    TWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~TWaitCursor() { QApplication::restoreOverrideCursor(); }
-};
 
 } // namespace
 

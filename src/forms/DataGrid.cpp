@@ -3,6 +3,7 @@
 #include "GridFindFrm.h"
 #include "GridFooter.h"
 #include "GridTitleHeader.h"
+#include "WaitCursor.h"
 
 #include "data/DMPas.h"
 #include "data/Guard.h"
@@ -30,12 +31,6 @@ QString key(const QString &fieldName)
 {
     return fieldName.toUpper();
 }
-
-// The hourglass while the database works.
-struct TWaitCursor {
-    TWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~TWaitCursor() { QApplication::restoreOverrideCursor(); }
-};
 
 } // namespace
 
