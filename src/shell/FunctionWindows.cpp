@@ -15,6 +15,9 @@
 #include "circulation/LoanStatFrm.h"
 #include "readers/ReaderCateFrm.h"
 
+// Readers.
+#include "readers/ReadersFrm.h"
+
 void RegisterFunctionWindows()
 {
     static const bool registered = [] {
@@ -29,6 +32,9 @@ void RegisterFunctionWindows()
         RegisterFunctionWindow(42, MakeWindowFactory<TLoanStatForm>());
         RegisterFunctionWindow(53, MakeWindowFactory<TUserLogForm>());
         RegisterFunctionWindow(52, MakeWindowFactory<TUserForm>());
+
+        // Readers.
+        RegisterFunctionWindow(21, MakeWindowFactory<TReadersForm>());
         return true;
     }();
     (void)registered;
