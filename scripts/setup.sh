@@ -8,6 +8,8 @@ PACKAGES=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-charts-dev libqt6opengl6-dev libgl-dev
   qt6-multimedia-dev libqt6sql6-sqlite libqt6sql6-psql libqt6sql6-odbc
+  # the camera: Qt Multimedia's GStreamer backend with the video4linux source
+  gstreamer1.0-plugins-base gstreamer1.0-plugins-good
   qt6-translations-l10n qt6-qpa-plugins
   libsodium-dev libxlsxwriter-dev libfreexl-dev mdbtools-dev libquazip1-qt6-dev
   libgtest-dev libgmock-dev libbenchmark-dev

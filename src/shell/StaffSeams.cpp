@@ -6,6 +6,7 @@
 #include "data/UserLog.h"
 #include "forms/DesktopHelpers.h"
 #include "forms/FunctionWindow.h"
+#include "readers/PicCaptureFrm.h"
 
 #include <QDialog>
 #include <QWidget>
@@ -17,6 +18,8 @@ void InstallStaffSeams()
 {
     SetFunctionWindowOpener(OpenStaffFunctionWindow);
     SetAboutBox(ShowAboutForm);
+    // The picture store's preview and camera windows.
+    InstallPictureDialogs();
 }
 
 int OpenStaffFunctionWindow(const TWindowFactory &factory, int code)
