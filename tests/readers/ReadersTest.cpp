@@ -373,6 +373,17 @@ TEST_P(ReadersTest, RegisteredUnderItsCodeWithItsColumnsAndTools)
         EXPECT_EQ(RightTag(a), 1) << a->objectName().toStdString();
     EXPECT_EQ(RightTag(form->ReadersFind), 0);
     EXPECT_TRUE(form->ReadersMod->isEnabled());
+
+    // A reader is found at the desk's pace by the input code of the name,
+    // under the column in the filter row; the category column stays in place.
+    exec(u"UPDATE Readers_tab SET ReaderInputCode='WF'"_s);
+    addReader(u"李明"_s);
+    exec(u"UPDATE Readers_tab SET ReaderInputCode='LM' WHERE ReaderName='李明'"_s);
+    form->ReadersGrid->SetFilterText(u"ReaderInputCode"_s, u"lm"_s);
+    ASSERT_TRUE(form->ReadersGrid->ApplyFilterRow());
+    EXPECT_EQ(form->StatusText(), u"共有记录：1 条"_s);
+    EXPECT_EQ(dm->ReadersQuery->FieldByName(u"ReaderName"_s)->AsString(), u"李明"_s);
+    EXPECT_EQ(titles(), expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(BothKinds, ReadersTest, BothKinds, KindName);
