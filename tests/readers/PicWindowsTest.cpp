@@ -15,6 +15,7 @@
 #include "readers/ReadersFrm.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -196,6 +197,33 @@ TEST_P(PicWindowsTest, EditorTakesTheCapturedPhotoAndPreviewsIt)
         db->conn().SingleValue(u"SELECT PicContent FROM Pictures_tab WHERE PictureCate='Reader'"_s).toByteArray());
     EXPECT_EQ(stored.size(), QSize(CmToPixels(2, qApp->primaryScreen()->physicalDotsPerInch()),
                                    CmToPixels(3, qApp->primaryScreen()->physicalDotsPerInch())));
+}
+
+// Paste takes a picture from the clipboard (fitted and stored as BMP like
+// any other) and does nothing while the clipboard holds text.
+TEST_P(PicWindowsTest, PasteTakesOnlyPictures)
+{
+    exec(u"INSERT INTO ReaderCate_tab(ReaderCateName)VALUES('学生')"_s);
+    exec(u"INSERT INTO Readers_tab(ReaderName,ReaderCateID,Sex)SELECT '王芳',ReaderCateID,1 FROM ReaderCate_tab"_s);
+    TReadersForm list;
+    TModalAnswer answer([&](QDialog &d) {
+        auto &editor = dynamic_cast<TReadersEditForm &>(d);
+        QGuiApplication::clipboard()->setText(u"王芳"_s);
+        editor.BtnPastePicture->click();
+        EXPECT_FALSE(editor.Photo()->Editing());
+        EXPECT_FALSE(editor.ImgPicContent->HasPicture());
+        QGuiApplication::clipboard()->setImage(twoColours(1000, 500));
+        editor.BtnPastePicture->click();
+        EXPECT_TRUE(editor.ImgPicContent->HasPicture());
+        editor.BtnSave->click();
+        return editor.result();
+    });
+    ASSERT_TRUE(dm->ReadersQuery->Locate(u"ReaderName"_s, u"王芳"_s));
+    list.ReadersMod->trigger();
+    const QByteArray stored =
+        db->conn().SingleValue(u"SELECT PicContent FROM Pictures_tab WHERE PictureCate='Reader'"_s).toByteArray();
+    EXPECT_TRUE(stored.startsWith("BM"));
+    EXPECT_EQ(PictureFromBytes(stored).size(), QSize(640, 320));
 }
 
 INSTANTIATE_TEST_SUITE_P(BothKinds, PicWindowsTest, BothKinds, KindName);
