@@ -49,8 +49,10 @@ TExceedForm::TExceedForm(QWidget *parent)
     BtnFind = Band->BtnFind;
     BodyLayout()->insertWidget(0, Band);
     connect(BtnFind, &QPushButton::clicked, this, [this] { RunGuarded([this] { BtnFindClick(); }); });
-    // Opened on its own range at once, not on today's activity first.
+    // Opened on its own range at once, not on today's activity first, the
+    // longest overdue first (read page by page along the due date's index).
     BtnFindClick();
+    LoanListGrid->SetSortColumns({{u"ShouldReturnDate"_s}});
     LoanListGrid->OpenSql(DM1->LoanListBaseSQL);
 }
 
