@@ -1,6 +1,6 @@
 // The overdue and statistics windows over 2,000,000 loan records: the time
-// to the first screen of the overdue window (opening runs today's list,
-// then "今天" + "全部") and of this year's statistics of titles and of
+// to the first screen of the overdue window (it opens on "今天" + "全部")
+// and of this year's statistics of titles and of
 // readers, each with the process's peak memory.
 //
 // The 1,000,000-title catalogue of $VELLUMARK_BENCH_KIND (BenchCatalogue.h)
