@@ -11,11 +11,14 @@
 #include "shell/FunctionWindows.h"
 
 #include <QBarSet>
+#include <QChart>
+#include <QChartView>
 #include <QBarSeries>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLabel>
 #include <QPushButton>
+#include <QValueAxis>
 
 namespace {
 
@@ -92,6 +95,14 @@ protected:
         if (sorted)
             out.sort();
         return out;
+    }
+    // The top of the chart's count axis and the step between its ticks.
+    static std::pair<double, double> countTicks(TLoanStatForm &form)
+    {
+        for (QAbstractAxis *axis : form.LoanStatChart->chart()->axes(Qt::Vertical))
+            if (auto *counts = qobject_cast<QValueAxis *>(axis))
+                return {counts->max(), counts->tickInterval()};
+        return {};
     }
     int m_copies = 0, m_readers = 0;
 };
@@ -189,6 +200,7 @@ TEST_P(LoanRecordsTest, StatisticsCountLoansByTitleAndReaderOverThePeriod)
     form.BtnFind->click();
     EXPECT_TRUE(form.BarTexts().isEmpty());
     EXPECT_EQ(form.StatusText(), u"共有记录：0 条"_s);
+    EXPECT_EQ(countTicks(form), (std::pair{5.0, 1.0}));  // 0 to 5, never "0 0 0 1"
     form.DtpFrom->setDate(Today.addDays(1));
     form.DtpTo->setDate(Today.addDays(-7));
     form.BtnFind->click();
@@ -211,6 +223,7 @@ TEST_P(LoanRecordsTest, TheChartDrawsTheHighestBarsAndSaysSo)
     EXPECT_TRUE(bars.first().endsWith(u":7"_s)) << bars.first().toStdString();
     EXPECT_TRUE(bars.last().endsWith(u":2"_s) || bars.last().endsWith(u":1"_s));
     EXPECT_EQ(form.ChartNote->text(), u"图表只显示前 30 名（共 35 条）。"_s);
+    EXPECT_EQ(countTicks(form), (std::pair{10.0, 2.0}));
 }
 
 INSTANTIATE_TEST_SUITE_P(BothKinds, LoanRecordsTest, BothKinds, KindName);
