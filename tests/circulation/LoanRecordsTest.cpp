@@ -82,14 +82,15 @@ protected:
                       renewed ? u"1"_s : u"0"_s)
                  .arg(copy));
     }
-    // A column of a grid, top to bottom.
-    static QStringList column(TDataGrid *grid, const QString &field)
+    // The values of a grid's column, sorted, or top to bottom as shown.
+    static QStringList column(TDataGrid *grid, const QString &field, bool sorted = true)
     {
         QStringList out;
         TDataSet *ds = grid->DataSet();
         for (ds->First(); !ds->Eof(); ds->Next())
             out.append(ds->FieldByName(field)->AsString());
-        out.sort();
+        if (sorted)
+            out.sort();
         return out;
     }
     int m_copies = 0, m_readers = 0;
@@ -129,8 +130,9 @@ TEST_P(LoanRecordsTest, OverdueListsOpenLoansByTheirDueDate)
     EXPECT_EQ(form->windowTitle(), u"逾期记录查询"_s);
     EXPECT_EQ(form->CboFromTo->currentText(), u"今天"_s);
     EXPECT_EQ(form->CboCate->currentText(), u"全部"_s);
-    EXPECT_EQ(column(form->LoanListGrid, u"BookName"_s),
-              (QStringList{u"上月到期"_s, u"今天到期"_s, u"昨天到期"_s}));
+    // The longest overdue first.
+    EXPECT_EQ(column(form->LoanListGrid, u"BookName"_s, false),
+              (QStringList{u"上月到期"_s, u"昨天到期"_s, u"今天到期"_s}));
 
     const auto run = [&](const QString &preset, const QString &cate) {
         form->CboFromTo->setCurrentText(preset);
