@@ -4,9 +4,10 @@
 // copies in one transaction). Each is timed as the librarian waits for it:
 // from the click to the window being ready, from "保存" to the commit.
 //
-// The 50-copy title is added once to the catalogue of $VELLUMARK_BENCH_KIND
-// (see BenchCatalogue.h) and kept; every saved title is deleted again
-// after its iteration, outside the timing, so the catalogue stays as it was.
+// The 50-copy title is added to the catalogue of $VELLUMARK_BENCH_KIND (see
+// BenchCatalogue.h) for the run and every saved title after its iteration,
+// outside the timing, are deleted again, so the catalogue stays as the
+// other benchmarks expect it.
 //
 // Measured at 1,000,000 titles on a 2-core machine shared with two builds:
 //                                  SQLite     PostgreSQL
@@ -39,7 +40,8 @@ constexpr int Titles = 1000000;
 const QString FiftyCopiesTitle = u"基准测试：五十册的书刊"_s;
 const QString NewTitle = u"基准测试：新书刊"_s;
 
-// The catalogue with a title of 50 copies; its BookID in `bookID`.
+// The catalogue with a title of 50 copies (added when missing); its BookID
+// in `bookID`.
 TConnectionSettings catalogue(qint64 &bookID)
 {
     const TConnectionSettings s = BenchCatalogue(Titles);
@@ -89,6 +91,13 @@ void OpenEditorOnFiftyCopies(benchmark::State &state)
         copies = CopyCount();
         editor.reject();
         c.dm.BooksQuery->Cancel();
+    }
+    {
+        TDurEzeConn &conn = c.dm.DurEzeConn;
+        TTransaction tx(conn);
+        conn.Execute(u"DELETE FROM Copies_tab WHERE BookID = ?"_s, {c.bookID});
+        conn.Execute(u"DELETE FROM Books_tab WHERE BookID = ?"_s, {c.bookID});
+        tx.Commit();
     }
     state.counters["slowest_ms"] = slowest;
     state.counters["copies"] = copies;
