@@ -139,8 +139,13 @@ void TEditorForm::Save()
     BtnSave->setFocus();
     UpdateRecords();
     CheckBeforeSave();
-    m_dataSet->Post();
+    PostRow();
     AfterSave();
+}
+
+void TEditorForm::PostRow()
+{
+    m_dataSet->Post();
 }
 
 void TEditorForm::AfterSave()

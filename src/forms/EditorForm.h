@@ -91,6 +91,9 @@ protected:
     // before another, a copy's barcode). A failed check shows its message
     // and throws (TSilentAbort after the message, or TDbError).
     virtual void CheckBeforeSave() {}
+    // Posts the row; an editor that saves more with it (a picture, copies)
+    // posts them all in one transaction here.
+    virtual void PostRow();
     // After a successful post: closes with OK; with "保存后新增(&A)" ticked
     // appends a fresh row and calls AfterAddNew.
     virtual void AfterSave();
