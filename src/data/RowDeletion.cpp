@@ -8,10 +8,15 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+QString extra(const TReference &r)
+{
+    return r.condition.isEmpty() ? QString() : u" AND "_s + r.condition;
+}
+
 bool referred(TDurEzeConn &conn, const QList<TReference> &referrers, const QVariant &key)
 {
     for (const TReference &r : referrers)
-        if (conn.HasRow(u"SELECT 1 FROM %1 WHERE %2 = ?"_s.arg(r.table, r.column), {key}))
+        if (conn.HasRow(u"SELECT 1 FROM %1 WHERE %2 = ?"_s.arg(r.table, r.column) + extra(r), {key}))
             return true;
     return false;
 }
@@ -47,7 +52,7 @@ TDeleteOutcome RunDeletion(const TRowDeletion &d, const std::function<bool()> &c
     if (referred(conn, d.referrers, key))
         return TDeleteOutcome::InUse;
     for (const TReference &r : d.dependents)
-        conn.Execute(u"DELETE FROM %1 WHERE %2 = ?"_s.arg(r.table, r.column), {key});
+        conn.Execute(u"DELETE FROM %1 WHERE %2 = ?"_s.arg(r.table, r.column) + extra(r), {key});
     rows.Delete();
     transaction.Commit();
     return TDeleteOutcome::Deleted;

@@ -25,6 +25,9 @@ enum class TDeleteOutcome {
 struct TReference {
     QString table;
     QString column;
+    // Narrows the rows that count (a picture table shared by titles and
+    // readers); empty for all rows of the column.
+    QString condition = {};
 };
 
 struct TRowDeletion {
