@@ -26,6 +26,7 @@
 #include "data/DbHelpers.h"
 #include "data/DurEzeConn.h"
 #include "data/Messages.h"
+#include "readers/PicManager.h"
 
 #include <benchmark/benchmark.h>
 
@@ -109,6 +110,7 @@ void SaveTitleWithTwentyCopies(benchmark::State &state)
 {
     TConnected c;
     TDurEzeConn &conn = c.dm.DurEzeConn;
+    TPicManager pictures(c.dm.PicturesQuery, PictureCateBook.toString());
     double slowest = 0;
     int round = 0;
     for (auto _ : state) {
@@ -127,7 +129,7 @@ void SaveTitleWithTwentyCopies(benchmark::State &state)
         state.ResumeTiming();
         QElapsedTimer timer;
         timer.start();
-        SaveBook();
+        SaveBook(pictures);
         slowest = std::max(slowest, timer.nsecsElapsed() / 1e6);
         state.PauseTiming();
         if (CopyCount() != 20)

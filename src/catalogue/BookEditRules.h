@@ -6,7 +6,7 @@
 
 #include <QString>
 
-#include <functional>
+class TPicManager;
 
 // The categories whose code or name contains the typed text ("%" and "_"
 // typed stay wildcards), in code order.
@@ -26,13 +26,12 @@ QString OneTitleSql(qint64 bookID);
 // editor was open.
 QString TitleGoneMessage();
 
-// Saves the title of BooksQuery (in insert or edit state) with the cached
-// copies of CopiesQuery in one transaction: a new title gets TotalCount =
-// its copies and gives them its new BookID; an existing one moves
-// TotalCount by the copies added minus those removed since LoadCopies,
-// in the database, never by writing back a count read earlier. The picture
-// is saved by `savePicture` with the title's BookID inside the same
-// transaction. A failed check or a database error rolls everything back,
-// leaves BooksQuery and the copies as they were, and throws (TSilentAbort
-// after a check's message, TDbError otherwise).
-void SaveBook(const std::function<void(qint64 bookID)> &savePicture = {});
+// Saves the title of BooksQuery (in insert or edit state) with its picture
+// and the cached copies of CopiesQuery in one transaction: a new title gets
+// TotalCount = its copies and gives them its new BookID; an existing one
+// moves TotalCount by the copies added minus those removed since
+// LoadCopies, in the database, never by writing back a count read earlier.
+// A failed check or a database error rolls everything back, leaves the
+// title, its picture and its copies as the librarian entered them, and
+// throws (TSilentAbort after a check's message, TDbError otherwise).
+void SaveBook(TPicManager &pictures);

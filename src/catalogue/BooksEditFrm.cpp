@@ -1,6 +1,7 @@
 #include "BooksEditFrm.h"
 
 #include "BookEditRules.h"
+#include "BookFindFrm.h"
 #include "CopyEditFrm.h"
 #include "CopyRules.h"
 #include "DictCombos.h"
@@ -16,9 +17,13 @@
 #include "forms/DBControls.h"
 #include "forms/DataGrid.h"
 #include "forms/DropDownFrm.h"
+#include "readers/PicManager.h"
 
 #include <QCheckBox>
+#include <QApplication>
 #include <QCompleter>
+#include <QFileDialog>
+#include <QStyle>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -28,6 +33,8 @@
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <functional>
 
 using namespace Qt::StringLiterals;
 
@@ -84,6 +91,7 @@ TBooksEditForm::TBooksEditForm(QWidget *parent)
 {
     m_cateLookup = NewQuery();
     m_publisherLookup = NewQuery();
+    PicManager = new TPicManager(DM1->PicturesQuery, PictureCateBook.toString(), this);
 
     PageControl = new QTabWidget(this);
     PageControl->setObjectName(u"PageControl1"_s);
@@ -130,6 +138,9 @@ TBooksEditForm::~TBooksEditForm()
     }
     copies->Close();
     DM1->BookFindQuery->Close();
+    // An unsaved picture goes too.
+    DM1->PicturesQuery->Cancel();
+    DM1->PicturesQuery->Close();
     FreeQuery(m_cateLookup);
     FreeQuery(m_publisherLookup);
 }
@@ -155,6 +166,7 @@ void TBooksEditForm::buildBaseInfo()
     BtnFind->setAutoDefault(false);
     BtnFind->setFocusPolicy(Qt::ClickFocus);
     OnClicked(BtnFind, [this] { ShowBookFind(); });
+    BtnFind->setToolTip(u"查找已经编目的书刊"_s);
     pairs.add(u"ISBN(&I)：\n(ISSN)"_s, EditISBNISSN, u"EditISBNISSN"_s);
     // The button sits beside the ISBN box, where the second pair would go.
     grid->addWidget(BtnFind, 0, 2, 1, 2, Qt::AlignLeft);
@@ -260,6 +272,51 @@ void TBooksEditForm::buildPicture()
     TabPicture = new QWidget;
     TabPicture->setObjectName(u"TabPicture"_s);
     PageControl->addTab(TabPicture, u"图片信息"_s);
+    auto *layout = new QVBoxLayout(TabPicture);
+    auto *caption = new QLabel(u"书刊图片"_s, TabPicture);
+    layout->addWidget(caption);
+    ImgPicContent = new TDBImage(DM1->PicturesQuery, u"PicContent"_s, TabPicture);
+    ImgPicContent->setObjectName(u"ImgPicContent"_s);
+    ImgPicContent->setMinimumSize(240, 280);
+    ImgPicContent->setFrameShape(QFrame::StyledPanel);
+    ImgPicContent->setToolTip(u"双击预览图片"_s);
+    ImgPicContent->installEventFilter(this);
+    caption->setBuddy(ImgPicContent);
+    auto *row = new QHBoxLayout;
+    row->addWidget(ImgPicContent, 1);
+    auto *buttons = new QVBoxLayout;
+    const auto button = [&](const QString &name, QStyle::StandardPixmap icon, const QString &hint,
+                            const std::function<void()> &handler) {
+        auto *b = new QToolButton(TabPicture);
+        b->setObjectName(name);
+        b->setIcon(QApplication::style()->standardIcon(icon));
+        b->setToolTip(hint);
+        b->setAccessibleName(hint);
+        b->setAutoRaise(true);
+        buttons->addWidget(b);
+        connect(b, &QToolButton::clicked, this, [handler] { RunGuarded(handler); });
+        return b;
+    };
+    BtnLoadFromFile = button(u"LoadFromFile"_s, QStyle::SP_DialogOpenButton, u"从文件载入图片"_s,
+                             [this] { LoadPictureFromFile(); });
+    BtnPasteFromClipboard = button(u"PasteFromClipboard"_s, QStyle::SP_FileDialogDetailedView,
+                                   u"从剪贴板粘贴图片"_s, [this] { PicManager->PasteFromClipboard(); });
+    BtnClearPicture = button(u"ClearPicture"_s, QStyle::SP_DialogDiscardButton, u"清除图片"_s,
+                             [this] { PicManager->ClearPicture(); });
+    BtnPreview = button(u"Preview"_s, QStyle::SP_FileDialogContentsView, u"预览"_s,
+                        [this] { PicManager->Preview(); });
+    buttons->addStretch();
+    row->addLayout(buttons);
+    layout->addLayout(row, 1);
+}
+
+void TBooksEditForm::LoadPictureFromFile()
+{
+    const QString fileName = QFileDialog::getOpenFileName(
+        this, u"从文件载入图片"_s, QString(),
+        u"图片文件 (*.bmp *.jpg *.jpeg *.png *.gif *.ico);;所有文件 (*)"_s);
+    if (!fileName.isEmpty())
+        PicManager->LoadFromFile(fileName);
 }
 
 bool TBooksEditForm::rowEditable() const
@@ -272,6 +329,8 @@ void TBooksEditForm::ResetEditor()
 {
     PageControl->setCurrentWidget(TabBaseInfo);
     LoadCopies();
+    const bool added = DataSet()->State() == TDataSetState::Insert;
+    PicManager->LoadFor(added ? 0 : DataSet()->FieldByName(u"BookID"_s)->AsInteger());
     updateCounters();
     EditISBNISSN->setFocus();
 }
@@ -295,17 +354,18 @@ void TBooksEditForm::CheckExistingTitle(TDBEdit *box)
     const QString sql = ExistingTitleSql(check, box->text(), edited);
     if (!sql.isEmpty()) {
         OpenQuery(DM1->BookFindQuery, sql);
-        if (!DM1->BookFindQuery->IsEmpty()) {
-            ShowBookFind();
+        if (!DM1->BookFindQuery->IsEmpty() && ShowBookFind())
             return;
-        }
     }
     box->setFocus();
     focusNextChild();
 }
 
-void TBooksEditForm::ShowBookFind()
+bool TBooksEditForm::ShowBookFind()
 {
+    if (TBookFindForm::Execute(this) != QDialog::Accepted)
+        return false;
+    return SwitchToTitle(DM1->BookFindQuery->FieldByName(u"BookID"_s)->Value().toLongLong());
 }
 
 bool TBooksEditForm::SwitchToTitle(qint64 bookID)
@@ -373,7 +433,7 @@ void TBooksEditForm::SaveTitle()
     // The box being typed in hands its text over as the focus leaves it.
     BtnSave->setFocus();
     UpdateRecords();
-    SaveBook();
+    SaveBook(*PicManager);
     if (!ChkAddNew->isChecked()) {
         accept();
         return;
@@ -384,6 +444,10 @@ void TBooksEditForm::SaveTitle()
 
 bool TBooksEditForm::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == ImgPicContent && event->type() == QEvent::MouseButtonDblClick) {
+        RunGuarded([this] { PicManager->Preview(); });
+        return true;
+    }
     if (event->type() == QEvent::KeyPress && watched->isWidgetType()) {
         const auto *key = static_cast<QKeyEvent *>(event);
         const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;

@@ -16,7 +16,10 @@ class TDataGrid;
 class TDataSet;
 class TDBComboBox;
 class TDBEdit;
+class TDBImage;
 class TDBMemo;
+class TPicManager;
+class QToolButton;
 
 class TBooksEditForm : public TEditorForm
 {
@@ -62,6 +65,14 @@ public:
     TDBEdit *EditRegDate = nullptr;
     TDBEdit *EditOperator = nullptr;
 
+    TDBImage *ImgPicContent = nullptr;
+    QToolButton *BtnLoadFromFile = nullptr;
+    QToolButton *BtnPasteFromClipboard = nullptr;
+    QToolButton *BtnClearPicture = nullptr;
+    QToolButton *BtnPreview = nullptr;
+    // The title's picture (category "Book"), saved with the title.
+    TPicManager *PicManager = nullptr;
+
     QLabel *LblTotalCount = nullptr;
     QLabel *LblLoanCount = nullptr;
     QLabel *LblRemainCount = nullptr;
@@ -69,13 +80,16 @@ public:
     // The first page, the focus in the ISBN box, the title's copies and
     // picture loaded afresh.
     void ResetEditor();
+    // "从文件载入图片": asks for a picture file.
+    void LoadPictureFromFile();
     // Lookups and checks of the boxes with a button (also Enter in them).
     void CheckExistingTitle(TDBEdit *box);
     void LookupCategory(TDBEdit *box);
     void LookupPublisher();
     // The existing titles found by the last check; opening one of them
     // turns this editor into that title's editor.
-    void ShowBookFind();
+    // Returns true when the editor switched to another title.
+    bool ShowBookFind();
     // Shows the title chosen elsewhere instead of the row being edited
     // (unsaved changes and copies are dropped); false when it is gone.
     bool SwitchToTitle(qint64 bookID);

@@ -5,6 +5,7 @@
 #include "shell/ShellFixture.h"
 
 #include "catalogue/BookEditRules.h"
+#include "catalogue/BookFindFrm.h"
 #include "catalogue/BooksEditFrm.h"
 #include "catalogue/CopyEditFrm.h"
 #include "catalogue/CopyRules.h"
@@ -15,6 +16,7 @@
 #include "forms/DBControls.h"
 #include "forms/DataGrid.h"
 #include "forms/DropDownFrm.h"
+#include "readers/PicManager.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -22,6 +24,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
+#include <QToolButton>
 
 #include <functional>
 
@@ -38,10 +41,12 @@ protected:
         CopyDefaults().clear();
         addUser(u"Admin"_s, u"管理员"_s);
         loginAs(u"Admin"_s);
+        pics = std::make_unique<TPicManager>(dm->PicturesQuery, u"Book"_s);
     }
 
     void TearDown() override
     {
+        pics.reset();
         CopyDefaults().clear();
         ShellTest::TearDown();
     }
@@ -96,6 +101,19 @@ protected:
         field(dm->BooksQuery, u"BookType"_s)->SetValue(u"图书"_s);
     }
     static TField *field(TDataSet *ds, const QString &name) { return ds->FieldByName(name); }
+    static QImage redSquare()
+    {
+        QImage image(8, 8, QImage::Format_RGB32);
+        image.fill(Qt::red);
+        return image;
+    }
+    int pictureRows(const QString &where = u"1=1"_s)
+    {
+        return single(u"SELECT COUNT(*) FROM Pictures_tab WHERE "_s + where).toInt();
+    }
+
+    // The picture of the title in the rules' tests.
+    std::unique_ptr<TPicManager> pics;
 
     // A copy added through the rules, as the copy dialog adds it.
     void addCopy(const QString &barcode)
@@ -132,7 +150,7 @@ TEST_P(BookEditTest, NewTitleSavesItsCopiesWithItsKeyAndCount)
     EXPECT_EQ(CopyCount(), 3);
     EXPECT_EQ(single(u"SELECT COUNT(*) FROM Copies_tab"_s), u"0"_s);
 
-    SaveBook();
+    SaveBook(*pics);
     const qint64 id = db->conn().SingleValue(u"SELECT BookID FROM Books_tab WHERE BookName = '物权法'"_s).toLongLong();
     ASSERT_GT(id, 0);
     EXPECT_EQ(totalCount(id), 3);
@@ -158,7 +176,7 @@ TEST_P(BookEditTest, SavingMovesTotalCountByTheDifferenceInTheDatabase)
     other->Execute(u"INSERT INTO Copies_tab(BookID,BookBarCode)VALUES(?,'X9')"_s, {id});
     other->Execute(u"UPDATE Books_tab SET TotalCount = TotalCount + 1 WHERE BookID = ?"_s, {id});
 
-    SaveBook();
+    SaveBook(*pics);
     EXPECT_EQ(totalCount(id), 17 + 1 + 1);
     EXPECT_EQ(barcodesOf(id), (QStringList{u"H1"_s, u"H2"_s, u"H4"_s, u"H5"_s, u"H6"_s, u"H7"_s, u"X9"_s}));
 }
@@ -212,7 +230,7 @@ TEST_P(BookEditTest, BarcodeRules)
         EXPECT_EQ(accepted, c.accepted);
         EXPECT_EQ(messages.texts(), c.accepted ? QStringList() : QStringList{u"您输入的书刊条码已存在。"_s});
         if (accepted) {
-            SaveBook();
+            SaveBook(*pics);
             EXPECT_TRUE(barcodesOf(mine).contains(c.typed.trimmed()));
             EXPECT_EQ(totalCount(mine), int(barcodesOf(mine).size()));
         }
@@ -252,7 +270,7 @@ TEST_P(BookEditTest, ChangingACopyKeepsOrChecksItsBarcode)
     dm->CopiesQuery->Cancel();
     EXPECT_EQ(messages.texts().last(), u"书刊条码 (自编号)不能为空。"_s);
 
-    SaveBook();
+    SaveBook(*pics);
     EXPECT_EQ(barcodesOf(mine), (QStringList{u"A-2"_s, u"a-1"_s}));
     EXPECT_EQ(single(u"SELECT BookRoom FROM Copies_tab WHERE BookBarCode = 'a-1'"_s), u"二楼"_s);
 }
@@ -279,7 +297,7 @@ TEST_P(BookEditTest, ABatchFreesBarcodesBeforeItTakesThem)
     ASSERT_TRUE(copies->Locate(u"CopyID"_s, copyID(u"A-2"_s)));
     copies->Delete();
     const qint64 changedID = copyID(u"A-1"_s);
-    SaveBook();
+    SaveBook(*pics);
     EXPECT_EQ(barcodesOf(mine), (QStringList{u"A-1"_s, u"A-2"_s, u"A-9"_s}));
     EXPECT_EQ(copyID(u"A-9"_s), changedID);
     EXPECT_EQ(totalCount(mine), 3);
@@ -305,23 +323,39 @@ TEST_P(BookEditTest, ACopyWithLoanHistoryIsNotDeleted)
 
 TEST_P(BookEditTest, ATitleDeletedElsewhereSavesNothing)
 {
-    const qint64 mine = addTitle(u"刑法"_s, {u"A-1"_s});
-    editTitle(mine);
-    LoadCopies();
-    addCopy(u"A-2"_s);
-    field(dm->BooksQuery, u"Memo"_s)->SetValue(u"新备注"_s);
-    auto other = db->openAnother();
-    other->Execute(u"DELETE FROM Copies_tab WHERE BookID = ?"_s, {mine});
-    other->Execute(u"DELETE FROM Books_tab WHERE BookID = ?"_s, {mine});
-    try {
-        SaveBook([](qint64) { ADD_FAILURE() << "no picture for a title that is gone"; });
-        ADD_FAILURE() << "saved";
-    } catch (const TDbError &e) {
-        EXPECT_EQ(e.message(), TitleGoneMessage());
+    // Whether the post notices (a column changed) or the count does
+    // (nothing changed, so the post writes nothing), no copy and no picture
+    // is written and the librarian is told why.
+    for (const bool memoChanged : {true, false}) {
+        SCOPED_TRACE(memoChanged ? "memo changed" : "nothing changed");
+        const qint64 mine = addTitle(u"刑法"_s, {u"A-1"_s});
+        editTitle(mine);
+        LoadCopies();
+        addCopy(u"A-2"_s);
+        if (memoChanged)
+            field(dm->BooksQuery, u"Memo"_s)->SetValue(u"新备注"_s);
+        pics->LoadFor(int(mine));
+        pics->SetPicture(redSquare());
+        auto other = db->openAnother();
+        other->Execute(u"DELETE FROM Copies_tab WHERE BookID = ?"_s, {mine});
+        other->Execute(u"DELETE FROM Books_tab WHERE BookID = ?"_s, {mine});
+        try {
+            SaveBook(*pics);
+            ADD_FAILURE() << "saved";
+        } catch (const TDbError &e) {
+            if (!memoChanged) {
+                EXPECT_EQ(e.message(), TitleGoneMessage());
+            }
+            EXPECT_FALSE(e.message().contains(u"SQL"_s)) << e.message().toStdString();
+        }
+        EXPECT_EQ(single(u"SELECT COUNT(*) FROM Copies_tab"_s), u"0"_s);
+        EXPECT_EQ(pictureRows(), 0);
+        EXPECT_TRUE(pics->Editing());
+        EXPECT_EQ(dm->BooksQuery->State(), TDataSetState::Edit);
+        EXPECT_EQ(listedBarcodes(), (QStringList{u"A-1"_s, u"A-2"_s}));
+        dm->BooksQuery->Cancel();
+        dm->PicturesQuery->Cancel();
     }
-    EXPECT_EQ(single(u"SELECT COUNT(*) FROM Copies_tab"_s), u"0"_s);
-    EXPECT_EQ(dm->BooksQuery->State(), TDataSetState::Edit);
-    EXPECT_EQ(field(dm->BooksQuery, u"Memo"_s)->AsString(), u"新备注"_s);
 }
 
 TEST_P(BookEditTest, AFailedSaveLeavesTheTitleAsTyped)
@@ -332,7 +366,7 @@ TEST_P(BookEditTest, AFailedSaveLeavesTheTitleAsTyped)
     field(dm->BooksQuery, u"Author"_s)->Clear();
     {
         TMessageRecorder messages;
-        EXPECT_THROW(SaveBook(), TSilentAbort);
+        EXPECT_THROW(SaveBook(*pics), TSilentAbort);
         EXPECT_EQ(messages.texts(), QStringList{u"著者不能为空。"_s});
     }
     // A barcode another workstation took after the check fails the batch
@@ -340,10 +374,12 @@ TEST_P(BookEditTest, AFailedSaveLeavesTheTitleAsTyped)
     field(dm->BooksQuery, u"Author"_s)->SetValue(u"某著者"_s);
     auto other = db->openAnother();
     other->Execute(u"INSERT INTO Copies_tab(BookID,BookBarCode)VALUES(999,'C001')"_s);
-    bool pictureSaved = false;
-    EXPECT_THROW(SaveBook([&](qint64) { pictureSaved = true; }), TDbError);
-    EXPECT_TRUE(pictureSaved);
+    pics->LoadFor(0);
+    pics->SetPicture(redSquare());
+    EXPECT_THROW(SaveBook(*pics), TDbError);
     EXPECT_EQ(single(u"SELECT COUNT(*) FROM Books_tab"_s), u"0"_s);
+    EXPECT_EQ(pictureRows(), 0);
+    EXPECT_TRUE(pics->HasPicture());
     EXPECT_EQ(dm->BooksQuery->State(), TDataSetState::Insert);
     EXPECT_EQ(field(dm->BooksQuery, u"BookName"_s)->AsString(), u"物权法"_s);
     EXPECT_EQ(field(dm->BooksQuery, u"Author"_s)->AsString(), u"某著者"_s);
@@ -351,10 +387,11 @@ TEST_P(BookEditTest, AFailedSaveLeavesTheTitleAsTyped)
 
     // Once the other copy is gone the same input saves.
     other->Execute(u"DELETE FROM Copies_tab WHERE BookID = 999"_s);
-    SaveBook();
+    SaveBook(*pics);
     const qint64 id = db->conn().SingleValue(u"SELECT BookID FROM Books_tab"_s).toLongLong();
     EXPECT_EQ(barcodesOf(id), QStringList{u"C001"_s});
     EXPECT_EQ(totalCount(id), 1);
+    EXPECT_EQ(pictureRows(u"PictureCate = 'Book' AND JoinID = %1"_s.arg(id)), 1);
 }
 
 TEST_P(BookEditTest, LookupsQuoteWhatIsTypedAndKeepWildcards)
@@ -466,10 +503,16 @@ TEST_P(BookEditorTest, ScannedBarcodesBecomeCopiesWithTheCarriedValues)
     EXPECT_EQ(dm->CopiesQuery->State(), TDataSetState::Browse);
     EXPECT_EQ(labels(*editor), u"总册数：5 借出册数：0 剩余册数：5"_s);
 
+    // A cover on the picture page, saved with the title.
+    editor->PageControl->setCurrentWidget(editor->TabPicture);
+    editor->PicManager->SetPicture(redSquare());
+    EXPECT_TRUE(editor->ImgPicContent->HasPicture());
+
     editor->BtnSave->click();
     EXPECT_EQ(editor->result(), QDialog::Accepted);
     const qint64 id = db->conn().SingleValue(u"SELECT BookID FROM Books_tab"_s).toLongLong();
     EXPECT_EQ(barcodesOf(id), scanned);
+    EXPECT_EQ(pictureRows(u"PictureCate = 'Book' AND JoinID = %1"_s.arg(id)), 1);
     EXPECT_EQ(single(u"SELECT COUNT(*) FROM Copies_tab WHERE BookCode = 'D9' AND BookRoom = '二楼书库' AND Price = 12.5"_s),
               u"5"_s);
     EXPECT_EQ(totalCount(id), 5);
@@ -590,6 +633,69 @@ TEST_P(BookEditorTest, CategoryAndPublisherComeFromTheDropDown)
     EXPECT_EQ(editor->CboPublishPlace->currentText(), u"Sebastopol"_s);
     EXPECT_TRUE(editor->CboPublishPlace->isAncestorOf(QApplication::focusWidget())
                 || QApplication::focusWidget() == editor->CboPublishPlace);
+}
+
+TEST_P(BookEditorTest, AnExistingTitleTakesOverTheEditor)
+{
+    const qint64 existing = addTitle(u"物权法"_s, {u"E1"_s, u"E2"_s});
+    exec(u"UPDATE Books_tab SET ISBNISSN = '978-7-1' WHERE BookID = %1"_s.arg(existing));
+    newTitle(u"新书"_s);
+    auto editor = openEditor();
+    addCopy(u"N1"_s);
+    const auto typeAndEnter = [&](TDBEdit *box, const QString &typed) {
+        box->setFocus();
+        box->selectAll();
+        QInputMethodEvent input;
+        input.setCommitString(typed);
+        QApplication::sendEvent(box, &input);
+        QTest::keyClick(box, Qt::Key_Return);
+    };
+    bool open = false;
+    QStringList listed;
+    TMessageRecorder messages(true);
+    TModalAnswer answer([&](QDialog &d) {
+        auto &find = dynamic_cast<TBookFindForm &>(d);
+        EXPECT_EQ(find.windowTitle(), u"查重检索"_s);
+        listed.clear();
+        for (int r = 0; r < find.DataGrid->model()->rowCount(); ++r)
+            listed.append(find.DataGrid->model()->index(r, find.DataGrid->ColumnOf(u"BookName"_s)).data().toString());
+        if (!open)
+            return int(QDialog::Rejected);
+        find.BtnOpen->click();
+        return find.result();
+    });
+
+    // A name nobody has: on to the next box.
+    typeAndEnter(editor->EditBookName, u"没有的书"_s);
+    EXPECT_EQ(QApplication::focusWidget(), editor->EditAuthor);
+    EXPECT_TRUE(listed.isEmpty());
+    // A title with that name: listed; closing the list keeps the new title.
+    typeAndEnter(editor->EditBookName, u"物权法"_s);
+    EXPECT_EQ(listed, QStringList{u"物权法"_s});
+    EXPECT_EQ(dm->BooksQuery->State(), TDataSetState::Insert);
+    EXPECT_EQ(CopyCount(), 1);
+    // Opening it (and confirming) turns the editor into that title's.
+    open = true;
+    listed.clear();
+    typeAndEnter(editor->EditISBNISSN, u" 978-7-1 "_s);
+    EXPECT_EQ(listed, QStringList{u"物权法"_s});
+    EXPECT_EQ(messages.texts(), QStringList{u"确定要编辑选中的书刊信息吗？"_s});
+    EXPECT_EQ(dm->BooksQuery->State(), TDataSetState::Edit);
+    EXPECT_EQ(field(dm->BooksQuery, u"BookID"_s)->Value().toLongLong(), existing);
+    EXPECT_EQ(editor->EditBookName->text(), u"物权法"_s);
+    EXPECT_EQ(listedBarcodes(), (QStringList{u"E1"_s, u"E2"_s}));
+    EXPECT_EQ(labels(*editor), u"总册数：2 借出册数：0 剩余册数：2"_s);
+    EXPECT_EQ(QApplication::focusWidget(), editor->EditISBNISSN);
+    // The title itself does not count as an existing one.
+    listed.clear();
+    typeAndEnter(editor->EditBookName, u"物权法"_s);
+    EXPECT_TRUE(listed.isEmpty());
+
+    editor->BtnSave->click();
+    EXPECT_EQ(editor->result(), QDialog::Accepted);
+    EXPECT_EQ(single(u"SELECT COUNT(*) FROM Books_tab"_s), u"1"_s);
+    EXPECT_EQ(barcodesOf(existing), (QStringList{u"E1"_s, u"E2"_s}));
+    EXPECT_EQ(totalCount(existing), 2);
 }
 INSTANTIATE_TEST_SUITE_P(Kinds, BookEditorTest, BothKinds, KindName);
 
