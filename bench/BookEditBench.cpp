@@ -9,10 +9,12 @@
 // outside the timing, are deleted again, so the catalogue stays as the
 // other benchmarks expect it.
 //
-// Measured at 1,000,000 titles on a 2-core machine shared with two builds:
-//                                  SQLite     PostgreSQL
-//   open on a title of 50 copies   -          -
-//   save a title with 20 copies    -          -
+// Measured at 1,000,000 titles on a 2-core machine shared with two builds
+// (load about 8; mean wall time of 20, the process's CPU time in brackets,
+// and the slowest, which is the first opening of the window in a process):
+//                                  SQLite              PostgreSQL
+//   open on a title of 50 copies   45 ms (20), 147     54 ms (21), 146
+//   save a title with 20 copies    8.1 ms (1.9), 21    13 ms (2.2), 19
 
 #include "BenchCatalogue.h"
 
