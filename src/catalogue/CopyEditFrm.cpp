@@ -12,7 +12,6 @@
 #include "forms/ModalSeam.h"
 
 #include <QApplication>
-#include <QCheckBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QPushButton>
@@ -51,6 +50,8 @@ TCopyEditForm::TCopyEditForm(QWidget *parent)
     // "保存后新增".
     SetAddNewOffered(false);
     BtnSave->hide();
+    disconnect(BtnSave, &QPushButton::clicked, nullptr, nullptr);
+    OnClicked(BtnSave, [this] { SaveExit(); });
     BtnSaveExit = new QPushButton(u"保存退出"_s, this);
     BtnSaveExit->setObjectName(u"BtnSaveExit"_s);
     BtnSaveAdd = new QPushButton(u"保存后继续添加"_s, this);
@@ -110,7 +111,10 @@ bool TCopyEditForm::eventFilter(QObject *watched, QEvent *event)
         const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
         // Enter, with or without modifiers, moves on (a button takes it as
         // its click); in the barcode box it checks the barcode first.
-        if (enter && isAncestorOf(receiver) && !qobject_cast<QAbstractButton *>(receiver)) {
+        if (enter && isAncestorOf(receiver)) {
+            // A button takes Enter as its click, with or without modifiers.
+            if (qobject_cast<QAbstractButton *>(receiver))
+                return false;
             if (receiver == EditBarCode)
                 RunGuarded([this] { CheckBarCode(); });
             else

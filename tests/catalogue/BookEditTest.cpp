@@ -697,6 +697,41 @@ TEST_P(BookEditorTest, AnExistingTitleTakesOverTheEditor)
     EXPECT_EQ(barcodesOf(existing), (QStringList{u"E1"_s, u"E2"_s}));
     EXPECT_EQ(totalCount(existing), 2);
 }
+TEST_P(BookEditorTest, TheCopyDialogRefusesATakenBarcodeAndStaysOpen)
+{
+    addTitle(u"民法"_s, {u"B-1"_s});
+    newTitle(u"物权法"_s);
+    auto editor = openEditor();
+    TMessageRecorder messages;
+    TModalAnswer answer([&](QDialog &d) {
+        auto &copy = dynamic_cast<TCopyEditForm &>(d);
+        copy.show();
+        QApplication::setActiveWindow(&copy);
+        QTest::keyClicks(copy.EditBarCode, u"B-1"_s);
+        QTest::keyClick(copy.EditBarCode, Qt::Key_Return);
+        EXPECT_EQ(messages.texts(), QStringList{u"您输入的书刊条码已存在。"_s});
+        EXPECT_EQ(QApplication::focusWidget(), copy.EditBarCode);
+        // Enter with a modifier moves on here; it does not save.
+        copy.EditPrice->setFocus();
+        QTest::keyClick(copy.EditPrice, Qt::Key_Return, Qt::ControlModifier);
+        EXPECT_EQ(dm->CopiesQuery->State(), TDataSetState::Insert);
+        copy.BtnSaveExit->click();
+        EXPECT_EQ(messages.texts().size(), 2);
+        EXPECT_TRUE(copy.isVisible());
+        EXPECT_EQ(dm->CopiesQuery->State(), TDataSetState::Insert);
+        copy.EditBarCode->setText(u"B-2"_s);
+        copy.BtnSaveExit->click();
+        return copy.result();
+    });
+    EXPECT_EQ(EditCopy(true), QDialog::Accepted);
+    EXPECT_EQ(listedBarcodes(), QStringList{u"B-2"_s});
+    // Changing a copy when there is none opens nothing.
+    TDataSet *copies = dm->CopiesQuery;
+    ASSERT_TRUE(selectCopy(u"B-2"_s));
+    EXPECT_EQ(DeleteCopy([] { return true; }), TCopyDeleteOutcome::Deleted);
+    EXPECT_EQ(EditCopy(false), QDialog::Rejected);
+    EXPECT_EQ(copies->State(), TDataSetState::Browse);
+}
 INSTANTIATE_TEST_SUITE_P(Kinds, BookEditorTest, BothKinds, KindName);
 
 } // namespace
