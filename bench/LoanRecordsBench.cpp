@@ -1,6 +1,6 @@
 // The overdue and statistics windows over 2,000,000 loan records: the time
-// to the first screen of the overdue window (opening runs today's list,
-// then "今天" + "全部") and of this year's statistics of titles and of
+// to the first screen of the overdue window (it opens on "今天" + "全部")
+// and of this year's statistics of titles and of
 // readers, each with the process's peak memory.
 //
 // The 1,000,000-title catalogue of $VELLUMARK_BENCH_KIND (BenchCatalogue.h)
@@ -8,15 +8,21 @@
 // two years before today (returned after two weeks; the generated open
 // loans stay as they are), and kept.
 //
-// Measured on a 2-core machine shared with builds (load about 8), SQLite
-// (PostgreSQL not measured yet); CPU time in brackets:
-//   overdue window, first screen       1.05 s, 23,143 rows, 49 MB
-//   statistics of this year, titles    4.8 s (2.3), 713,725 rows, 55 MB
-//   statistics of this year, readers   3.1 s (1.5), 100,000 rows, 55 MB
-// Both miss the 0.5 s aimed at. Counting on the loan table alone took the
-// statistics from 35.8 s to these (one aggregate is 1.1 s); they are
-// ordered by their count, which the dataset cannot page by key, so the
-// count and every page run the aggregate again.
+// Measured on a 2-core machine shared with three builds (load 6 to 10, so
+// wall times are about twice what an idle machine gives), after the loans'
+// covering index (LoanDate, BookID, ReaderID) and the indexes on the return
+// and renewal dates; PostgreSQL after VACUUM ANALYZE of the new loans.
+//                                      SQLite            PostgreSQL
+//   overdue window, first screen       0.58 s (0.32)     0.68 s
+//   statistics of this year, titles    2.3 s  (1.1)      3.2 s
+//   statistics of this year, readers   1.5 s  (0.7)      2.1 s
+// CPU time of this process in brackets (the server's is not counted). The
+// overdue list is read along the due date's index; its count joins the
+// view's tables for every open loan, which SQLite cannot leave out. A year
+// holds 980,000 loans of 713,725 titles: the statistics count them twice,
+// once for the first page (ordered by the count, so computed whole) and once
+// for the number of rows; before, a third time for a probe. Both miss the
+// 0.5 s aimed at.
 
 #include "BenchCatalogue.h"
 

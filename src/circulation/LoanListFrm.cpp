@@ -18,6 +18,9 @@ using namespace Qt::StringLiterals;
 TLoanListForm::TLoanListForm(QWidget *parent)
     : TLoanListForm(u"LoanListForm"_s, u"借阅记录查询"_s, u"LoanFind.html"_s, parent)
 {
+    // Today's activity is the list's "find": the query builder replaces it.
+    LoanListGrid->SetCondition(u"find"_s, TodayActivityCondition(GetServerNow().date()));
+    LoanListGrid->OpenSql(DM1->LoanListBaseSQL);
 }
 
 TLoanListForm::TLoanListForm(const QString &name, const QString &caption,
@@ -27,9 +30,6 @@ TLoanListForm::TLoanListForm(const QString &name, const QString &caption,
     LoanListGrid = AddMainGrid(DM1->LoanListQuery, u"LoanListGrid"_s);
     LoanListFind = AddFindAction(u"LoanListFind"_s, LoanListFindFields(), DM1->LoanListBaseSQL);
     LoanListCustomColumn = AddCustomColumnAction(u"LoanListCustomColumn"_s);
-    // Today's activity is the list's "find": the query builder replaces it.
-    LoanListGrid->SetCondition(u"find"_s, TodayActivityCondition(GetServerNow().date()));
-    LoanListGrid->OpenSql(DM1->LoanListBaseSQL);
 }
 
 TExceedForm::TExceedForm(QWidget *parent)
@@ -49,7 +49,11 @@ TExceedForm::TExceedForm(QWidget *parent)
     BtnFind = Band->BtnFind;
     BodyLayout()->insertWidget(0, Band);
     connect(BtnFind, &QPushButton::clicked, this, [this] { RunGuarded([this] { BtnFindClick(); }); });
+    // Opened on its own range at once, not on today's activity first, the
+    // longest overdue first (read page by page along the due date's index).
     BtnFindClick();
+    LoanListGrid->SetSortColumns({{u"ShouldReturnDate"_s}});
+    LoanListGrid->OpenSql(DM1->LoanListBaseSQL);
 }
 
 void TExceedForm::BtnFindClick()

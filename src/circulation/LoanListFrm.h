@@ -24,6 +24,7 @@ public:
     QAction *LoanListCustomColumn = nullptr;
 
 protected:
+    // The window without its list opened: the derived window opens it.
     TLoanListForm(const QString &name, const QString &caption, const QString &helpKeyword,
                   QWidget *parent);
 };

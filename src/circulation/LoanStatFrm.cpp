@@ -23,6 +23,8 @@
 #include <QVBoxLayout>
 #include <QValueAxis>
 
+#include <cmath>
+
 using namespace Qt::StringLiterals;
 
 TLoanStatForm::TLoanStatForm(QWidget *parent)
@@ -70,7 +72,10 @@ TLoanStatForm::TLoanStatForm(QWidget *parent)
     chartLayout->addWidget(ChartNote);
     split->setStretchFactor(0, 1);
     split->setStretchFactor(1, 1);
-    split->setSizes({240, 360});
+    split->setSizes({300, 360});
+    // A period without loans would give a window just the height of an
+    // empty grid: the design size leaves room for a ranking and its chart.
+    resize(1000, 760);
 
     LoanStatCustomColumn = AddCustomColumnAction(u"LoanStatCustomColumn"_s);
 
@@ -137,9 +142,18 @@ void TLoanStatForm::drawChart(TDataSet *stat, TStatList list)
     chart->addAxis(names, Qt::AlignBottom);
     LoanStatSer->attachAxis(names);
     auto *counts = new QValueAxis(chart);
-    counts->setRange(0, std::max(1.0, highest * 1.15));
+    // Whole numbers of loans at steps of 1, 2 or 5 times a power of ten.
+    const int top = std::max(5, int(std::ceil(highest * 1.15)));
+    int step = 1;
+    for (int power = 1; step * 5 < top; power *= 10)
+        for (int m : {1, 2, 5})
+            if (step * 5 < top)
+                step = m * power;
+    counts->setRange(0, (top + step - 1) / step * step);
+    counts->setTickType(QValueAxis::TicksDynamic);
+    counts->setTickAnchor(0);
+    counts->setTickInterval(step);
     counts->setLabelFormat(u"%d"_s);
-    counts->applyNiceNumbers();
     chart->addAxis(counts, Qt::AlignLeft);
     LoanStatSer->attachAxis(counts);
 

@@ -174,6 +174,7 @@ struct TDataSet::Impl {
     void setupFields();
     Column describe(const QSqlField &field) const;
     void setupKeys();
+    QString totalOrderTerms() const;  // the result's key, or every column
     void setupOrder();
     TRowPtr makeRow(const QSqlQuery &query) const;
     QList<TRowPtr> readAll(QSqlQuery &query) const;
@@ -340,6 +341,7 @@ void TDataSet::Impl::openResult()
     shape = SqlText::Analyse(q.m_sql);
     if (shape.text.isEmpty())
         throw TDbError(u"没有要打开的查询语句。"_s, u"数据集："_s + q.objectName());
+    bool named = false;  // the result's columns are read for this SQL
     if (!shape.limited && !shape.aggregated
         && (shape.orderBy < 0 || ParseOrderBy(QStringView(shape.text).mid(shape.orderBy)))) {
         // The names of the result's columns, read without reading a row,
@@ -347,6 +349,7 @@ void TDataSet::Impl::openResult()
         QSqlQuery names = run(u"SELECT * FROM (\n"_s + shape.text + u"\n) vm_t LIMIT 0"_s);
         record = names.record();
         names.finish();
+        named = true;
         setupKeys();
         setupOrder();
     }
@@ -354,6 +357,29 @@ void TDataSet::Impl::openResult()
         QVariantList binds;
         QSqlQuery first = run(keysetSql(std::nullopt, false, FirstPage + 1, 0, binds), binds);
         // Types come from the rows where the database leaves them open.
+        record = first.record();
+        setupFields();
+        QList<TRowPtr> rows = readAll(first);
+        paged = rows.size() > FirstPage;
+        if (paged)
+            rows.removeLast();
+        else
+            dbCount = int(rows.size());
+        cache.Store(0, rows);
+        ++generation;
+        return;
+    }
+    if (shape.orderBy >= 0 && !shape.limited) {
+        // An ordered list keeps its order when the terms that make it total
+        // are added, so its first page is read at once in the paging order:
+        // a ranking that must be computed whole is computed once, not twice.
+        if (!named) {
+            QSqlQuery names = run(u"SELECT * FROM (\n"_s + shape.text + u"\n) vm_t LIMIT 0"_s);
+            record = names.record();
+        }
+        setupKeys();
+        orderTerms = totalOrderTerms();
+        QSqlQuery first = run(pageSql(0, FirstPage + 1));
         record = first.record();
         setupFields();
         QList<TRowPtr> rows = readAll(first);
@@ -374,18 +400,22 @@ void TDataSet::Impl::openResult()
     QList<TRowPtr> rows = readAll(probe);
     paged = rows.size() > FirstPage;
     if (paged) {
-        QStringList terms;
-        if (keyResult >= 0)
-            terms.append(QString::number(keyResult + 1));
-        else
-            for (int i = 1; i <= record.count(); ++i)
-                terms.append(QString::number(i));
-        orderTerms = terms.join(u", "_s);
+        orderTerms = totalOrderTerms();
     } else {
         dbCount = int(rows.size());
         cache.Store(0, rows);
     }
     ++generation;
+}
+
+QString TDataSet::Impl::totalOrderTerms() const
+{
+    if (keyResult >= 0)
+        return QString::number(keyResult + 1);
+    QStringList terms;
+    for (int i = 1; i <= record.count(); ++i)
+        terms.append(QString::number(i));
+    return terms.join(u", "_s);
 }
 
 void TDataSet::Impl::setupFields()

@@ -87,22 +87,34 @@ void upgradeToV2(TDurEzeConn &conn)
             conn.Execute(sql);
 }
 
-// Version 3: an index for the book list sorted by author.
-void upgradeToV3(TDurEzeConn &conn)
+// Makes the named indexes as the schema now defines them, afresh where they
+// are there already, so a step holds on any database that says it is of the
+// version before.
+void remakeIndexes(TDurEzeConn &conn, const QStringList &names)
 {
     for (const Schema::Index &ix : Schema::Indexes()) {
-        if (ix.name != u"Books_Author_ix"_s)
+        if (!names.contains(ix.name))
             continue;
-        // Made afresh where it is there already, so the step holds on any
-        // database that says it is of version 2.
         conn.Execute(u"DROP INDEX IF EXISTS "_s + ix.name);
         conn.Execute(conn.Dialect().CreateIndexSql(ix));
     }
 }
 
+// Version 3: an index for the book list sorted by author.
+void upgradeToV3(TDurEzeConn &conn)
+{
+    remakeIndexes(conn, {u"Books_Author_ix"_s});
+}
+
+// Version 4: indexes for the loan record windows and the statistics.
+void upgradeToV4(TDurEzeConn &conn)
+{
+    remakeIndexes(conn, {u"LoanList_LoanDate_ix"_s, u"LoanList_Return_ix"_s, u"LoanList_ReLoan_ix"_s});
+}
+
 // Step n takes a database from version n - 1 to n.
 using TUpgradeStep = void (*)(TDurEzeConn &);
-const TUpgradeStep upgradeSteps[] = {upgradeToV1, upgradeToV2, upgradeToV3};
+const TUpgradeStep upgradeSteps[] = {upgradeToV1, upgradeToV2, upgradeToV3, upgradeToV4};
 static_assert(std::size(upgradeSteps) == std::size_t(CurrentSchemaVersion));
 
 } // namespace

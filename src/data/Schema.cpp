@@ -354,7 +354,12 @@ QList<Index> buildIndexes()
         {u"LoanList_Reader_ix"_s, u"LoanList_tab"_s, {u"ReaderID"_s, u"IsReturn"_s}, false, {}},
         {u"LoanList_Book_ix"_s, u"LoanList_tab"_s, {u"BookID"_s}, false, {}},
         {u"LoanList_Copy_ix"_s, u"LoanList_tab"_s, {u"CopyID"_s}, false, {}},
-        {u"LoanList_LoanDate_ix"_s, u"LoanList_tab"_s, {u"LoanDate"_s}, false, {}},
+        // The statistics count a period's loans per title or per reader from
+        // this index alone, without reading the table.
+        {u"LoanList_LoanDate_ix"_s, u"LoanList_tab"_s, {u"LoanDate"_s, u"BookID"_s, u"ReaderID"_s}, false, {}},
+        // Today's returns and renewals, beside today's loans.
+        {u"LoanList_Return_ix"_s, u"LoanList_tab"_s, {u"FactReturnDate"_s}, false, {}},
+        {u"LoanList_ReLoan_ix"_s, u"LoanList_tab"_s, {u"ReLoanDate"_s}, false, {}},
         {u"LoanList_Due_ix"_s, u"LoanList_tab"_s, {u"ShouldReturnDate"_s}, false, u"IsReturn = 0"_s},
         {u"Copies_BarCode_ux"_s, u"Copies_tab"_s, {u"BookBarCode"_s}, true, {}},
         {u"Copies_Book_ix"_s, u"Copies_tab"_s, {u"BookID"_s}, false, {}},

@@ -256,9 +256,15 @@ void TDataGrid::SetCondition(const QString &name, const QString &condition)
     } else {
         list.append({name, condition});
     }
-    // Before the first OpenSql there is nothing to reopen: the condition
-    // waits for it, so a window opens its list once.
-    if (m_baseSql.isEmpty()) {
+    reopenOrWait(wanted);
+}
+
+void TDataGrid::reopenOrWait(const TState &wanted)
+{
+    // Before the window opens its list there is nothing to reopen (the
+    // dataset's own SQL is no list yet): the state waits for OpenSql, so a
+    // window opens its list once.
+    if (m_baseSql.isEmpty() || !m_dataSet || !m_dataSet->Active()) {
         m_state = wanted;
         return;
     }
@@ -421,7 +427,7 @@ void TDataGrid::SetSortColumns(const QList<TGridSortColumn> &sort)
         return;
     TState wanted = m_state;
     wanted.sort = sort;
-    reopenWith(wanted);
+    reopenOrWait(wanted);
 }
 
 void TDataGrid::ClickTitle(int column, Qt::KeyboardModifiers modifiers)

@@ -92,7 +92,7 @@ public:
     // Sets the condition under its name and reopens; an empty condition
     // takes the name away. The conditions join the filter row's with AND,
     // each in brackets, and stay over OpenSql like the filter row. Set
-    // before the first OpenSql, they wait for it.
+    // while the dataset is closed, they wait for the next OpenSql.
     void SetCondition(const QString &name, const QString &condition);
     QString Condition(const QString &name) const;
 
@@ -185,6 +185,7 @@ private:
     void saveColumnLayout();
     void restoreColumnLayout();
     void showSortMarkers();
+    void reopenOrWait(const TState &wanted);
     void reopenWith(const TState &state);
     TListQuery queryOf(const TState &state) const;
     QString conditionOf(const QHash<QString, QString> &texts) const;

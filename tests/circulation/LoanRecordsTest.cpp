@@ -11,11 +11,14 @@
 #include "shell/FunctionWindows.h"
 
 #include <QBarSet>
+#include <QChart>
+#include <QChartView>
 #include <QBarSeries>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLabel>
 #include <QPushButton>
+#include <QValueAxis>
 
 namespace {
 
@@ -82,15 +85,24 @@ protected:
                       renewed ? u"1"_s : u"0"_s)
                  .arg(copy));
     }
-    // A column of a grid, top to bottom.
-    static QStringList column(TDataGrid *grid, const QString &field)
+    // The values of a grid's column, sorted, or top to bottom as shown.
+    static QStringList column(TDataGrid *grid, const QString &field, bool sorted = true)
     {
         QStringList out;
         TDataSet *ds = grid->DataSet();
         for (ds->First(); !ds->Eof(); ds->Next())
             out.append(ds->FieldByName(field)->AsString());
-        out.sort();
+        if (sorted)
+            out.sort();
         return out;
+    }
+    // The top of the chart's count axis and the step between its ticks.
+    static std::pair<double, double> countTicks(TLoanStatForm &form)
+    {
+        for (QAbstractAxis *axis : form.LoanStatChart->chart()->axes(Qt::Vertical))
+            if (auto *counts = qobject_cast<QValueAxis *>(axis))
+                return {counts->max(), counts->tickInterval()};
+        return {};
     }
     int m_copies = 0, m_readers = 0;
 };
@@ -129,8 +141,9 @@ TEST_P(LoanRecordsTest, OverdueListsOpenLoansByTheirDueDate)
     EXPECT_EQ(form->windowTitle(), u"逾期记录查询"_s);
     EXPECT_EQ(form->CboFromTo->currentText(), u"今天"_s);
     EXPECT_EQ(form->CboCate->currentText(), u"全部"_s);
-    EXPECT_EQ(column(form->LoanListGrid, u"BookName"_s),
-              (QStringList{u"上月到期"_s, u"今天到期"_s, u"昨天到期"_s}));
+    // The longest overdue first.
+    EXPECT_EQ(column(form->LoanListGrid, u"BookName"_s, false),
+              (QStringList{u"上月到期"_s, u"昨天到期"_s, u"今天到期"_s}));
 
     const auto run = [&](const QString &preset, const QString &cate) {
         form->CboFromTo->setCurrentText(preset);
@@ -187,6 +200,7 @@ TEST_P(LoanRecordsTest, StatisticsCountLoansByTitleAndReaderOverThePeriod)
     form.BtnFind->click();
     EXPECT_TRUE(form.BarTexts().isEmpty());
     EXPECT_EQ(form.StatusText(), u"共有记录：0 条"_s);
+    EXPECT_EQ(countTicks(form), (std::pair{5.0, 1.0}));  // 0 to 5, never "0 0 0 1"
     form.DtpFrom->setDate(Today.addDays(1));
     form.DtpTo->setDate(Today.addDays(-7));
     form.BtnFind->click();
@@ -209,6 +223,7 @@ TEST_P(LoanRecordsTest, TheChartDrawsTheHighestBarsAndSaysSo)
     EXPECT_TRUE(bars.first().endsWith(u":7"_s)) << bars.first().toStdString();
     EXPECT_TRUE(bars.last().endsWith(u":2"_s) || bars.last().endsWith(u":1"_s));
     EXPECT_EQ(form.ChartNote->text(), u"图表只显示前 30 名（共 35 条）。"_s);
+    EXPECT_EQ(countTicks(form), (std::pair{10.0, 2.0}));
 }
 
 INSTANTIATE_TEST_SUITE_P(BothKinds, LoanRecordsTest, BothKinds, KindName);

@@ -644,10 +644,13 @@ TEST_P(DataSetTest, LargeResultsArePagedWithoutRepeatsOrGaps)
     struct Case {
         QString sql;
         int rows;
+        QString id = u"BookID"_s;  // a column that tells the rows apart
     };
     const QList<Case> cases = {
         {booksSql() + u" ORDER BY BookType DESC"_s, 2000},  // ties broken by key
         {u"SELECT BookType, TotalCount FROM Books_tab ORDER BY BookType"_s, 2000},  // no key
+        // No key, ties across the first page's end, as in a ranking.
+        {u"SELECT BookID + 0 AS N, BookType FROM Books_tab ORDER BY BookType DESC"_s, 2000, u"N"_s},
         {u"SELECT BookType, COUNT(*) AS N FROM Books_tab GROUP BY BookType"_s, 3},
         {u"SELECT * FROM Books_tab -- with a comment at the end"_s, 2000},
     };
@@ -661,7 +664,7 @@ TEST_P(DataSetTest, LargeResultsArePagedWithoutRepeatsOrGaps)
         int walked = 0;
         for (ds->First(); !ds->Eof(); ds->Next(), ++walked) {
             types.append(ds->FieldByName(u"BookType"_s)->AsString());
-            if (TField *id = ds->FindField(u"BookID"_s))
+            if (TField *id = ds->FindField(c.id))
                 ids.insert(id->AsInteger());
         }
         EXPECT_EQ(walked, c.rows);

@@ -124,20 +124,41 @@ TEST_P(TextRulesTest, ADatabaseWithoutAVersionIsUpgradedOnceInOneGo)
     EXPECT_THROW(exec(u"INSERT INTO Users_tab(UserCode, UserName, IsLock) VALUES('I', '丙', 0)"_s), TDbError);
 }
 
-// A database of version 2 gains the index the book list sorted by author
-// is read through.
-TEST_P(TextRulesTest, ADatabaseOfVersionTwoGainsTheAuthorIndex)
+// A database of an older version gains the indexes of the steps after it,
+// as the schema defines them now.
+TEST_P(TextRulesTest, AnOlderDatabaseGainsTheIndexesOfTheLaterSteps)
 {
     const bool sqlite = GetParam() == DatabaseKind::SQLite;
-    const QString indexCount = sqlite
-        ? u"SELECT COUNT(*) FROM sqlite_master WHERE type = 'index' AND name = 'Books_Author_ix'"_s
-        : u"SELECT COUNT(*) FROM pg_indexes WHERE indexname = 'books_author_ix'"_s;
-    db->conn().Execute(u"DROP INDEX Books_Author_ix"_s);
+    // The number of index columns, 0 when the index is missing.
+    const auto columns = [&](const QString &index) {
+        return (sqlite ? single(u"SELECT COUNT(*) FROM pragma_index_info('"_s + index + u"')"_s)
+                       : single(u"SELECT COALESCE(MAX(i.indnatts), 0) FROM pg_index i"
+                                " JOIN pg_class c ON c.oid = i.indexrelid WHERE c.relname = LOWER('"_s
+                                + index + u"')"_s))
+            .toInt();
+    };
+    struct Step {
+        int version;  // the version the step brings
+        QString index;
+        int columns;
+        QString before;  // how an older database had it
+    };
+    const Step steps[] = {
+        {3, u"Books_Author_ix"_s, 2, {}},
+        {4, u"LoanList_LoanDate_ix"_s, 3, u"CREATE INDEX LoanList_LoanDate_ix ON LoanList_tab (LoanDate)"_s},
+        {4, u"LoanList_Return_ix"_s, 1, {}},
+        {4, u"LoanList_ReLoan_ix"_s, 1, {}},
+    };
+    for (const Step &step : steps) {
+        db->conn().Execute(u"DROP INDEX "_s + step.index);
+        if (!step.before.isEmpty())
+            db->conn().Execute(step.before);
+    }
     db->conn().Execute(u"UPDATE DbVersion_tab SET Version = 2"_s);
-    ASSERT_EQ(single(indexCount).toInt(), 0);
-    EXPECT_EQ(UpgradeSchema(db->conn()), 1);
+    EXPECT_EQ(UpgradeSchema(db->conn()), CurrentSchemaVersion - 2);
     EXPECT_EQ(SchemaVersion(db->conn()), CurrentSchemaVersion);
-    EXPECT_EQ(single(indexCount).toInt(), 1);
+    for (const Step &step : steps)
+        EXPECT_EQ(columns(step.index), step.columns) << step.index.toStdString();
 }
 
 TEST_P(TextRulesTest, ADatabaseNewerThanTheProgramIsRefused)
