@@ -32,6 +32,25 @@ Schema::Column relabelled(Schema::Column c, const QString &label)
     return c;
 }
 
+// The columns of a title as the lists show them: the copies left beside the
+// copies out, not at the end where the view computes them.
+QList<Schema::Column> titleColumns()
+{
+    QList<Schema::Column> columns = Schema::ColumnsOf(u"Books_view"_s);
+    const auto at = [&columns](const QString &name) {
+        for (qsizetype i = 0; i < columns.size(); ++i)
+            if (columns.at(i).name == name)
+                return i;
+        return qsizetype(-1);
+    };
+    const qsizetype remain = at(u"RemainCount"_s);
+    if (remain >= 0 && at(u"LoanCount"_s) >= 0) {
+        const Schema::Column c = columns.takeAt(remain);
+        columns.insert(at(u"LoanCount"_s) + 1, c);
+    }
+    return columns;
+}
+
 } // namespace
 
 void TDM1::createDataSets()
@@ -75,6 +94,7 @@ void TDM1::createDataSets()
                     {});
     ReadersQuery = make(u"ReadersQuery"_s, u"SELECT * FROM Readers_view"_s, u"Readers_view"_s);
     BooksQuery = make(u"BooksQuery"_s, u"SELECT * FROM Books_view"_s, u"Books_view"_s);
+    BooksQuery->SetPersistentFields(titleColumns());
     ReaderCateQuery = make(u"ReaderCateQuery"_s, u"SELECT * FROM ReaderCate_tab"_s, u"ReaderCate_tab"_s);
     PublishersQuery = make(u"PublishersQuery"_s, u"SELECT * FROM Publishers_tab"_s, u"Publishers_tab"_s);
     BookCateQuery = make(u"BookCateQuery"_s, u"SELECT * FROM BookCate_tab"_s, u"BookCate_tab"_s);
@@ -107,6 +127,7 @@ void TDM1::createDataSets()
     CopiesQuery->SetCachedUpdates(true);
     TempQuery = make(u"TempQuery"_s, {}, {});
     BookFindQuery = make(u"BookFindQuery"_s, u"SELECT * FROM Books_view"_s, u"Books_view"_s);
+    BookFindQuery->SetPersistentFields(titleColumns());
     CopyListQuery = make(u"CopyListQuery"_s, u"SELECT * FROM Copies_view"_s, u"Copies_view"_s);
     PicturesQuery = make(u"PicturesQuery"_s, u"SELECT * FROM Pictures_tab"_s, u"Pictures_tab"_s);
 }

@@ -8,6 +8,7 @@
 #include "UserFrm.h"
 #include "UserLogFrm.h"
 #include "catalogue/BookCateFrm.h"
+#include "catalogue/BooksFrm.h"
 #include "catalogue/DataDictFrm.h"
 #include "catalogue/PublishersFrm.h"
 #include "circulation/BylawFrm.h"
@@ -19,6 +20,7 @@ void RegisterFunctionWindows()
 {
     static const bool registered = [] {
         RegisterFunctionWindow(54, MakeWindowFactory<TParForm>());
+        RegisterFunctionWindow(11, MakeWindowFactory<TBooksForm>());
         RegisterFunctionWindow(12, MakeWindowFactory<TPublishersForm>());
         RegisterFunctionWindow(13, MakeWindowFactory<TBookCateForm>());
         RegisterFunctionWindow(51, MakeWindowFactory<TDataDictForm>());

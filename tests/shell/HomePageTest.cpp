@@ -140,7 +140,7 @@ TEST_P(HomePageDbTest, PageMarksFunctionsWithoutAWindowAsNotProvided)
     };
     const QList<Case> cases{
         {u"lib01"_s, 22, u"有权限"_s}, {u"lib01"_s, 31, u"未提供"_s}, {u"lib01"_s, 23, u"无权限"_s},
-        {u"lib01"_s, 11, u"无权限"_s}, {u"Admin"_s, 52, u"有权限"_s},  {u"Admin"_s, 11, u"未提供"_s},
+        {u"lib01"_s, 11, u"无权限"_s}, {u"Admin"_s, 52, u"有权限"_s},  {u"Admin"_s, 31, u"未提供"_s},
     };
     for (const Case &c : cases) {
         loginAs(c.user);
