@@ -1155,16 +1155,20 @@ void TDataSet::Impl::applyCache()
         std::optional<TTransaction> transaction;
         if (!q.m_conn.InTransaction())
             transaction.emplace(q.m_conn);
-        // Deletions first, so a barcode given up here may be taken by a new row.
+        // Deletions, then updates, then insertions: a unique value (a copy's
+        // barcode) that a deleted or changed row gives up in this batch may
+        // be taken by a new row of the same batch.
         for (const DeletedRow &del : deleted)
             writeDelete(*del.row);
         for (const TRowPtr &row : changed) {
-            QVariant key = row->key;
-            if (row->change == TRow::Change::Inserted)
-                key = writeInsert(*row->values);
-            else
+            if (row->change != TRow::Change::Inserted) {
                 writeUpdate(*row, *row->values);
-            written.append({row, key, {}});
+                written.append({row, row->key, {}});
+            }
+        }
+        for (const TRowPtr &row : changed) {
+            if (row->change == TRow::Change::Inserted)
+                written.append({row, writeInsert(*row->values), {}});
         }
         for (Written &w : written)
             w.raw = rawAfterWrite(w.key, *w.row->values);
