@@ -21,6 +21,8 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
+#include <initializer_list>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -90,6 +92,9 @@ TQLDBFilterForm::TQLDBFilterForm(QWidget *parent) : QDialog(parent)
     dtpDate->setObjectName(u"dtpDate"_s);
     dtpDate->setDisplayFormat(DateFormat);
     dtpDate->setCalendarPopup(true);
+    // A screen reader names each value editor, whichever page shows.
+    for (QWidget *editor : std::initializer_list<QWidget *>{edtValue, cbBoolean, dtpDate})
+        editor->setAccessibleName(u"值"_s);
     nbValue->addWidget(edtValue);   // "Default"
     nbValue->addWidget(cbBoolean);  // "Boolean"
     nbValue->addWidget(dtpDate);    // "Date"
