@@ -8,6 +8,23 @@
 // benchmark at a time (--benchmark_filter), since the peak is the
 // process's highest so far. $VELLUMARK_BENCH_KIND chooses the database
 // kind (see BenchCatalogue.h).
+//
+// Measured on the generated catalogue (1,000,001 titles, 1,999,751 copies,
+// 66,755 on loan) on a 2-core machine shared with two other builds (wall
+// time, the process's CPU time in brackets, which leaves out PostgreSQL's
+// server):
+//                                     SQLite              PostgreSQL
+//   window open, first screen,        265-814 ms (350),   465 ms (43),
+//     count and three footer sums     58 MB               66 MB
+//   quick find, five searches         5.3 s (2.6 s)       6.5 s
+//     (barcode and call-number fragments, two titles, an apostrophe;
+//      9,527 titles, every count as the database makes it apart)
+// The wall time follows the machine's load (265 ms at a load of 5, 814 ms
+// at 10). Nearly all of it is the one statement that counts the titles
+// and adds up the footer, a pass over every title row. On SQLite a
+// covering index on Books_tab (TotalCount, LoanCount) turns that pass into
+// one over a small index: 119 ms at a load of 5, measured on a copy of the
+// catalogue with the index added by hand.
 
 #include "BenchCatalogue.h"
 
