@@ -94,6 +94,29 @@ TEST_P(GridOutputTest, WorkbookCellsReadBack)
     EXPECT_FALSE(selected.contains(u"A4"_s));
 }
 
+// Money shows two decimals and dates are dates, so a librarian can count
+// days with them; text stays text.
+TEST_P(GridOutputTest, WorkbookMoneyAndDatesAreNumbersWithTheirFormats)
+{
+    for (int c = 0; c < grid->GridModel()->columnCount(); ++c) {
+        const QString name = grid->FieldAt(c)->FieldName();
+        grid->SetColumnVisible(c, name == u"BookName" || name == u"BookPrice" || name == u"RegDate");
+    }
+    const int price = grid->ColumnOf(u"BookPrice"_s), reg = grid->ColumnOf(u"RegDate"_s);
+    ASSERT_LT(grid->ColumnOf(u"BookName"_s), price);
+    ASSERT_LT(price, reg);
+    const QString file = path(u"日期.xlsx"_s);
+    ExportGrid(grid, TXlsxGridExporter(), file, false);
+    const QHash<QString, QString> cells = workbookCells(file);
+    const QHash<QString, QString> formats = workbookCellFormats(file);
+    EXPECT_EQ(cells.value(u"B2"_s), u"#35.8"_s);
+    EXPECT_EQ(formats.value(u"B2"_s), u"0.00"_s);
+    EXPECT_EQ(cells.value(u"C2"_s), u"#39934"_s);  // 2009-05-01, days since 1899-12-30
+    EXPECT_EQ(formats.value(u"C2"_s), u"yyyy-mm-dd"_s);
+    EXPECT_EQ(formats.value(u"A2"_s), u"General"_s);
+    EXPECT_EQ(cells.value(u"A1"_s), u"书刊名称"_s);
+}
+
 // Every row selected, then some taken out again with Ctrl: the selection is
 // ranges, and the export writes the rows left in, in the list's order.
 TEST_P(GridOutputTest, EveryRowSelectedLessSomeGoesOutInOrder)
