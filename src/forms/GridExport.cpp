@@ -153,7 +153,25 @@ QString htmlHead(const QString &title)
            + title.toHtmlEscaped() + u"</title>\n<style>\nbody,table{"_s + font
            + u"}\ntable{border-collapse:collapse}\n"
              "th,td{border:1px solid #808080;padding:2px 4px;vertical-align:top}\n"
-             "th{background:#e8e8e8}\ntd.n{text-align:right}\n</style>\n</head>\n<body>\n"_s;
+             "th{background:#e8e8e8}\ntd.n{text-align:right}\n"
+             // Text read by a spreadsheet stays text: "00000001" is no 1,
+             // a name that begins with "=" no formula.
+             "td{mso-number-format:\"\\@\"}\ntd.n,td.d{mso-number-format:General}\n"
+             "</style>\n</head>\n<body>\n"_s;
+}
+
+// A cell's opening tag by its kind: text in the text format a spreadsheet
+// honours ("@": the style sheet's for Excel, the cell's sdnum for
+// LibreOffice), numbers and dates as they are.
+QString htmlCellTag(TGridOutputSource::TKind kind)
+{
+    switch (kind) {
+    case TGridOutputSource::TKind::Number:
+    case TGridOutputSource::TKind::Money: return u"<td class=\"n\">"_s;
+    case TGridOutputSource::TKind::Date: return u"<td class=\"d\">"_s;
+    case TGridOutputSource::TKind::Text: break;
+    }
+    return u"<td sdnum=\"2052;0;@\">"_s;
 }
 
 QString htmlRow(const TGridOutputSource &source, int row)
@@ -163,8 +181,7 @@ QString htmlRow(const TGridOutputSource &source, int row)
         if (row < 0)
             out += u"<th>"_s + source.Caption(c).toHtmlEscaped() + u"</th>"_s;
         else
-            out += (source.IsNumeric(c) ? u"<td class=\"n\">"_s : u"<td>"_s)
-                   + source.Cell(row, c).toHtmlEscaped() + u"</td>"_s;
+            out += htmlCellTag(source.Kind(c)) + source.Cell(row, c).toHtmlEscaped() + u"</td>"_s;
     }
     return out + u"</tr>\n"_s;
 }

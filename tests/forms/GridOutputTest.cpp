@@ -173,7 +173,8 @@ TEST_P(GridOutputTest, RtfAndHtmlHoldTheRowsAndTheChineseText)
     const QString html = QString::fromUtf8(htmlFile.readAll());
     EXPECT_TRUE(html.contains(u"<title>书刊信息维护</title>"_s));
     EXPECT_TRUE(html.contains(u"font-family:\"宋体\""_s));
-    EXPECT_TRUE(html.contains(u"<td>O&#x27;Brien的书</td>"_s) || html.contains(u"<td>O'Brien的书</td>"_s));
+    EXPECT_TRUE(html.contains(u"<td sdnum=\"2052;0;@\">O&#x27;Brien的书</td>"_s)
+                || html.contains(u"<td sdnum=\"2052;0;@\">O'Brien的书</td>"_s));
     EXPECT_TRUE(html.contains(u"<td class=\"n\">35.80</td>"_s));
     EXPECT_EQ(html.count(u"<tr>"_s), int(SampleBooks().size()) + 1);
 
@@ -193,6 +194,25 @@ TEST_P(GridOutputTest, RtfAndHtmlHoldTheRowsAndTheChineseText)
 
     // The grid looks as it did.
     EXPECT_EQ(grid->font(), before);
+}
+
+// What a person typed never becomes a number or a formula in a spreadsheet
+// that opens the page: text cells carry the text format.
+TEST_P(GridOutputTest, HtmlTextCellsStayTextInSpreadsheets)
+{
+    const QStringList typed{u"=SUM(A1:A3)"_s, u"+1"_s, u"-5"_s, u"@x"_s, u"00000001"_s};
+    for (const QString &name : typed)
+        insertBook({name, u"甲"_s, u"图书"_s, 1, u"1.00"_s, QDate(2020, 1, 1)});
+    grid->OpenSql(dm->BooksBaseSQL);
+    ExportGrid(grid, THtmlGridExporter(), path(u"公式.html"_s), false);
+    QFile file(path(u"公式.html"_s));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString html = QString::fromUtf8(file.readAll());
+    EXPECT_TRUE(html.contains(u"td{mso-number-format:\"\\@\"}"_s));
+    for (const QString &name : typed)
+        EXPECT_TRUE(html.contains(u"<td sdnum=\"2052;0;@\">"_s + name.toHtmlEscaped() + u"</td>"_s))
+            << name.toStdString();
+    EXPECT_TRUE(html.contains(u"<td class=\"n\">1.00</td>"_s));  // numbers stay numbers
 }
 
 TEST_P(GridOutputTest, UnwritableFileIsAnError)
