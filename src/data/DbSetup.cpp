@@ -106,10 +106,12 @@ void upgradeToV3(TDurEzeConn &conn)
     remakeIndexes(conn, {u"Books_Author_ix"_s});
 }
 
-// Version 4: indexes for the loan record windows and the statistics.
+// Version 4: indexes for the loan record windows, the statistics and the
+// book list's sums.
 void upgradeToV4(TDurEzeConn &conn)
 {
-    remakeIndexes(conn, {u"LoanList_LoanDate_ix"_s, u"LoanList_Return_ix"_s, u"LoanList_ReLoan_ix"_s});
+    remakeIndexes(conn, {u"LoanList_LoanDate_ix"_s, u"LoanList_Return_ix"_s, u"LoanList_ReLoan_ix"_s,
+                         u"Books_Counts_ix"_s});
 }
 
 // Step n takes a database from version n - 1 to n.

@@ -366,6 +366,8 @@ QList<Index> buildIndexes()
         {u"Books_Name_ix"_s, u"Books_tab"_s, {u"BookName"_s}, false, {}},
         // The book list sorted by author, read page by page from any row.
         {u"Books_Author_ix"_s, u"Books_tab"_s, {u"Author"_s, u"BookID"_s}, false, {}},
+        // The book list's count and footer sums read this index, not the titles.
+        {u"Books_Counts_ix"_s, u"Books_tab"_s, {u"TotalCount"_s, u"LoanCount"_s}, false, {}},
         {u"Books_ISBN_ix"_s, u"Books_tab"_s, {u"ISBNISSN"_s}, false, {}},
         {u"Books_CateCode_ix"_s, u"Books_tab"_s, {u"CateCode"_s}, false, {}},
         {u"Books_Publisher_ix"_s, u"Books_tab"_s, {u"Publisher"_s}, false, {}},

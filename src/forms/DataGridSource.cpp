@@ -26,12 +26,23 @@ QString TDataGridSource::Caption(int column) const
 
 bool TDataGridSource::IsNumeric(int column) const
 {
+    const TKind kind = Kind(column);
+    return kind == TKind::Number || kind == TKind::Money;
+}
+
+TGridOutputSource::TKind TDataGridSource::Kind(int column) const
+{
     const TField *field = m_grid->FieldAt(m_columns.value(column));
     if (!field)
-        return false;
-    const Schema::ColumnType t = field->DataType();
-    return t == Schema::ColumnType::Integer || t == Schema::ColumnType::SmallInt
-           || t == Schema::ColumnType::Key || t == Schema::ColumnType::Money;
+        return TKind::Text;
+    switch (field->DataType()) {
+    case Schema::ColumnType::Integer:
+    case Schema::ColumnType::SmallInt:
+    case Schema::ColumnType::Key: return TKind::Number;
+    case Schema::ColumnType::Money: return TKind::Money;
+    case Schema::ColumnType::Date: return TKind::Date;
+    default: return TKind::Text;
+    }
 }
 
 int TDataGridSource::ColumnWidth(int column) const

@@ -21,6 +21,7 @@ public:
     int ColumnCount() const override { return int(m_columns.size()); }
     QString Caption(int column) const override;
     bool IsNumeric(int column) const override;
+    TKind Kind(int column) const override;
     int ColumnWidth(int column) const override;
     int RowCount() const override;
     QString Cell(int row, int column) const override;

@@ -3,6 +3,7 @@
 #include "data/DbError.h"
 
 #include <QBuffer>
+#include <QDate>
 #include <QFile>
 #include <QSaveFile>
 #include <QStringEncoder>
@@ -152,7 +153,25 @@ QString htmlHead(const QString &title)
            + title.toHtmlEscaped() + u"</title>\n<style>\nbody,table{"_s + font
            + u"}\ntable{border-collapse:collapse}\n"
              "th,td{border:1px solid #808080;padding:2px 4px;vertical-align:top}\n"
-             "th{background:#e8e8e8}\ntd.n{text-align:right}\n</style>\n</head>\n<body>\n"_s;
+             "th{background:#e8e8e8}\ntd.n{text-align:right}\n"
+             // Text read by a spreadsheet stays text: "00000001" is no 1,
+             // a name that begins with "=" no formula.
+             "td{mso-number-format:\"\\@\"}\ntd.n,td.d{mso-number-format:General}\n"
+             "</style>\n</head>\n<body>\n"_s;
+}
+
+// A cell's opening tag by its kind: text in the text format a spreadsheet
+// honours ("@": the style sheet's for Excel, the cell's sdnum for
+// LibreOffice), numbers and dates as they are.
+QString htmlCellTag(TGridOutputSource::TKind kind)
+{
+    switch (kind) {
+    case TGridOutputSource::TKind::Number:
+    case TGridOutputSource::TKind::Money: return u"<td class=\"n\">"_s;
+    case TGridOutputSource::TKind::Date: return u"<td class=\"d\">"_s;
+    case TGridOutputSource::TKind::Text: break;
+    }
+    return u"<td sdnum=\"2052;0;@\">"_s;
 }
 
 QString htmlRow(const TGridOutputSource &source, int row)
@@ -162,8 +181,7 @@ QString htmlRow(const TGridOutputSource &source, int row)
         if (row < 0)
             out += u"<th>"_s + source.Caption(c).toHtmlEscaped() + u"</th>"_s;
         else
-            out += (source.IsNumeric(c) ? u"<td class=\"n\">"_s : u"<td>"_s)
-                   + source.Cell(row, c).toHtmlEscaped() + u"</td>"_s;
+            out += htmlCellTag(source.Kind(c)) + source.Cell(row, c).toHtmlEscaped() + u"</td>"_s;
     }
     return out + u"</tr>\n"_s;
 }
@@ -241,10 +259,38 @@ lxw_format *xlsxFormat(lxw_workbook *book, bool bold, bool right)
     return f;
 }
 
-void writeXlsxCell(lxw_worksheet *sheet, int row, int column, const QString &text,
-                   bool numeric, lxw_format *format, const QString &fileName)
+using TKind = TGridOutputSource::TKind;
+
+// The formats of a workbook's cells, by kind, made once per workbook.
+struct TXlsxFormats {
+    explicit TXlsxFormats(lxw_workbook *book)
+        : title(xlsxFormat(book, true, false)), text(xlsxFormat(book, false, false)),
+          number(xlsxFormat(book, false, true)), money(xlsxFormat(book, false, true)),
+          date(xlsxFormat(book, false, false))
+    {
+        format_set_num_format(money, "0.00");
+        format_set_num_format(date, "yyyy-mm-dd");
+    }
+    lxw_format *of(TKind kind) const
+    {
+        switch (kind) {
+        case TKind::Number: return number;
+        case TKind::Money: return money;
+        case TKind::Date: return date;
+        case TKind::Text: break;
+        }
+        return text;
+    }
+    lxw_format *title, *text, *number, *money, *date;
+};
+
+// A cell as a number or a date where its text is one, else as text (a
+// string cell never becomes a formula).
+void writeXlsxCell(lxw_worksheet *sheet, int row, int column, const QString &text, TKind kind,
+                   const TXlsxFormats &formats, const QString &fileName)
 {
-    if (numeric) {
+    lxw_format *format = formats.of(kind);
+    if (kind == TKind::Number || kind == TKind::Money) {
         bool ok = false;
         const double value = text.toDouble(&ok);
         if (ok) {
@@ -252,6 +298,15 @@ void writeXlsxCell(lxw_worksheet *sheet, int row, int column, const QString &tex
                   fileName);
             return;
         }
+    } else if (kind == TKind::Date) {
+        const QDate day = QDate::fromString(text, Qt::ISODate);
+        if (day.isValid()) {
+            lxw_datetime when{day.year(), day.month(), day.day(), 0, 0, 0};
+            check(worksheet_write_datetime(sheet, lxw_row_t(row), lxw_col_t(column), &when, format),
+                  fileName);
+            return;
+        }
+        format = formats.text;
     }
     // A cell holds at most 32767 characters.
     const QByteArray utf8 = text.left(32767).toUtf8();
@@ -331,22 +386,24 @@ void TXlsxGridExporter::Write(const TGridOutputSource &source, const QString &fi
                            .arg(source.RowCount()));
     TWorkbook workbook(fileName);
     lxw_worksheet *sheet = workbook_add_worksheet(workbook.book(), nullptr);
-    lxw_format *title = xlsxFormat(workbook.book(), true, false);
-    lxw_format *text = xlsxFormat(workbook.book(), false, false);
-    lxw_format *number = xlsxFormat(workbook.book(), false, true);
+    const TXlsxFormats formats(workbook.book());
     for (int c = 0; c < source.ColumnCount(); ++c) {
         // Screen pixels to character widths, roughly.
         const double width = std::clamp(source.ColumnWidth(c) / 7.0, 4.0, 80.0);
         check(worksheet_set_column(sheet, lxw_col_t(c), lxw_col_t(c), width, nullptr), fileName);
     }
     for (int c = 0; c < source.ColumnCount(); ++c)
-        writeXlsxCell(sheet, 0, c, source.Caption(c), false, title, fileName);
+        check(worksheet_write_string(sheet, 0, lxw_col_t(c), source.Caption(c).toUtf8().constData(),
+                                     formats.title),
+              fileName);
+    QList<TKind> kinds;
+    for (int c = 0; c < source.ColumnCount(); ++c)
+        kinds.append(source.Kind(c));
     for (int r = 0; r < source.RowCount(); ++r) {
         for (int c = 0; c < source.ColumnCount(); ++c) {
-            const bool numeric = source.IsNumeric(c);
             const QString cell = source.Cell(r, c);
             if (!cell.isEmpty())
-                writeXlsxCell(sheet, r + 1, c, cell, numeric, numeric ? number : text, fileName);
+                writeXlsxCell(sheet, r + 1, c, cell, kinds[c], formats, fileName);
         }
     }
     workbook.close();

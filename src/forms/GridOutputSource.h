@@ -20,6 +20,10 @@ public:
     virtual QString Caption(int column) const = 0;
     // Numbers are right-aligned, and written as numbers into workbooks.
     virtual bool IsNumeric(int column) const = 0;
+    // What a workbook makes of the column's cells: money shows two
+    // decimals, dates are the spreadsheet's dates.
+    enum class TKind { Text, Number, Money, Date };
+    virtual TKind Kind(int column) const { return IsNumeric(column) ? TKind::Number : TKind::Text; }
     // The column's width on screen, in pixels: the relative widths on paper.
     virtual int ColumnWidth(int column) const = 0;
     virtual int RowCount() const = 0;

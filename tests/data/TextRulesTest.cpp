@@ -148,6 +148,7 @@ TEST_P(TextRulesTest, AnOlderDatabaseGainsTheIndexesOfTheLaterSteps)
         {4, u"LoanList_LoanDate_ix"_s, 3, u"CREATE INDEX LoanList_LoanDate_ix ON LoanList_tab (LoanDate)"_s},
         {4, u"LoanList_Return_ix"_s, 1, {}},
         {4, u"LoanList_ReLoan_ix"_s, 1, {}},
+        {4, u"Books_Counts_ix"_s, 2, {}},
     };
     for (const Step &step : steps) {
         db->conn().Execute(u"DROP INDEX "_s + step.index);

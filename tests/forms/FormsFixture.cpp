@@ -109,6 +109,37 @@ QHash<QString, QString> workbookCells(const QString &fileName)
     return cells;
 }
 
+QHash<QString, QString> workbookCellFormats(const QString &fileName)
+{
+    QHash<int, QString> codes{{0, u"General"_s}};
+    QList<int> styleFormat;  // cellXfs: the number format of each style
+    QXmlStreamReader styles(zipEntry(fileName, u"xl/styles.xml"_s));
+    bool inCellXfs = false;
+    while (!styles.atEnd()) {
+        const auto token = styles.readNext();
+        if (token == QXmlStreamReader::EndElement && styles.name() == u"cellXfs")
+            inCellXfs = false;
+        if (token != QXmlStreamReader::StartElement)
+            continue;
+        if (styles.name() == u"numFmt")
+            codes.insert(styles.attributes().value(u"numFmtId"_s).toInt(),
+                         styles.attributes().value(u"formatCode"_s).toString());
+        else if (styles.name() == u"cellXfs")
+            inCellXfs = true;
+        else if (inCellXfs && styles.name() == u"xf")
+            styleFormat.append(styles.attributes().value(u"numFmtId"_s).toInt());
+    }
+    QHash<QString, QString> cells;
+    QXmlStreamReader sheet(zipEntry(fileName, u"xl/worksheets/sheet1.xml"_s));
+    while (!sheet.atEnd())
+        if (sheet.readNext() == QXmlStreamReader::StartElement && sheet.name() == u"c") {
+            const int style = sheet.attributes().value(u"s"_s).toInt();
+            const int id = styleFormat.value(style);
+            cells.insert(sheet.attributes().value(u"r"_s).toString(), codes.value(id, QString::number(id)));
+        }
+    return cells;
+}
+
 QString rtfPlainText(const QByteArray &rtf)
 {
     static const QRegularExpression unicode(u"\\\\u(-?\\d+)\\?"_s);

@@ -52,6 +52,8 @@ QByteArray zipEntry(const QString &zipFile, const QString &entry);
 // The cells of a workbook's first worksheet by reference ("A1"): strings as
 // they are, numbers with a leading "#".
 QHash<QString, QString> workbookCells(const QString &fileName);
+// The number format of each written cell of the first sheet ("General" when none).
+QHash<QString, QString> workbookCellFormats(const QString &fileName);
 // The text of an RTF document with its \uN escapes decoded.
 QString rtfPlainText(const QByteArray &rtf);
 // A file's bytes; empty when it cannot be read.

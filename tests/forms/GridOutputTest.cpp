@@ -94,6 +94,29 @@ TEST_P(GridOutputTest, WorkbookCellsReadBack)
     EXPECT_FALSE(selected.contains(u"A4"_s));
 }
 
+// Money shows two decimals and dates are dates, so a librarian can count
+// days with them; text stays text.
+TEST_P(GridOutputTest, WorkbookMoneyAndDatesAreNumbersWithTheirFormats)
+{
+    for (int c = 0; c < grid->GridModel()->columnCount(); ++c) {
+        const QString name = grid->FieldAt(c)->FieldName();
+        grid->SetColumnVisible(c, name == u"BookName" || name == u"BookPrice" || name == u"RegDate");
+    }
+    const int price = grid->ColumnOf(u"BookPrice"_s), reg = grid->ColumnOf(u"RegDate"_s);
+    ASSERT_LT(grid->ColumnOf(u"BookName"_s), price);
+    ASSERT_LT(price, reg);
+    const QString file = path(u"日期.xlsx"_s);
+    ExportGrid(grid, TXlsxGridExporter(), file, false);
+    const QHash<QString, QString> cells = workbookCells(file);
+    const QHash<QString, QString> formats = workbookCellFormats(file);
+    EXPECT_EQ(cells.value(u"B2"_s), u"#35.8"_s);
+    EXPECT_EQ(formats.value(u"B2"_s), u"0.00"_s);
+    EXPECT_EQ(cells.value(u"C2"_s), u"#39934"_s);  // 2009-05-01, days since 1899-12-30
+    EXPECT_EQ(formats.value(u"C2"_s), u"yyyy-mm-dd"_s);
+    EXPECT_EQ(formats.value(u"A2"_s), u"General"_s);
+    EXPECT_EQ(cells.value(u"A1"_s), u"书刊名称"_s);
+}
+
 // Every row selected, then some taken out again with Ctrl: the selection is
 // ranges, and the export writes the rows left in, in the list's order.
 TEST_P(GridOutputTest, EveryRowSelectedLessSomeGoesOutInOrder)
@@ -150,7 +173,8 @@ TEST_P(GridOutputTest, RtfAndHtmlHoldTheRowsAndTheChineseText)
     const QString html = QString::fromUtf8(htmlFile.readAll());
     EXPECT_TRUE(html.contains(u"<title>书刊信息维护</title>"_s));
     EXPECT_TRUE(html.contains(u"font-family:\"宋体\""_s));
-    EXPECT_TRUE(html.contains(u"<td>O&#x27;Brien的书</td>"_s) || html.contains(u"<td>O'Brien的书</td>"_s));
+    EXPECT_TRUE(html.contains(u"<td sdnum=\"2052;0;@\">O&#x27;Brien的书</td>"_s)
+                || html.contains(u"<td sdnum=\"2052;0;@\">O'Brien的书</td>"_s));
     EXPECT_TRUE(html.contains(u"<td class=\"n\">35.80</td>"_s));
     EXPECT_EQ(html.count(u"<tr>"_s), int(SampleBooks().size()) + 1);
 
@@ -170,6 +194,25 @@ TEST_P(GridOutputTest, RtfAndHtmlHoldTheRowsAndTheChineseText)
 
     // The grid looks as it did.
     EXPECT_EQ(grid->font(), before);
+}
+
+// What a person typed never becomes a number or a formula in a spreadsheet
+// that opens the page: text cells carry the text format.
+TEST_P(GridOutputTest, HtmlTextCellsStayTextInSpreadsheets)
+{
+    const QStringList typed{u"=SUM(A1:A3)"_s, u"+1"_s, u"-5"_s, u"@x"_s, u"00000001"_s};
+    for (const QString &name : typed)
+        insertBook({name, u"甲"_s, u"图书"_s, 1, u"1.00"_s, QDate(2020, 1, 1)});
+    grid->OpenSql(dm->BooksBaseSQL);
+    ExportGrid(grid, THtmlGridExporter(), path(u"公式.html"_s), false);
+    QFile file(path(u"公式.html"_s));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString html = QString::fromUtf8(file.readAll());
+    EXPECT_TRUE(html.contains(u"td{mso-number-format:\"\\@\"}"_s));
+    for (const QString &name : typed)
+        EXPECT_TRUE(html.contains(u"<td sdnum=\"2052;0;@\">"_s + name.toHtmlEscaped() + u"</td>"_s))
+            << name.toStdString();
+    EXPECT_TRUE(html.contains(u"<td class=\"n\">1.00</td>"_s));  // numbers stay numbers
 }
 
 TEST_P(GridOutputTest, UnwritableFileIsAnError)
