@@ -235,6 +235,8 @@ void TBooksEditForm::buildBaseInfo()
     DataGrid->setObjectName(u"DataGrid"_s);
     DataGrid->SetModifyAction(ActEditCopy);
     DataGrid->SetTitleSortEnabled(false);
+    // Reopening the list would drop the copies not saved yet.
+    DataGrid->SetFilterRowVisible(false);
     DataGrid->setMinimumHeight(160);
     grid->addWidget(DataGrid, row + 1, 0, 1, 4);
     grid->setRowStretch(row + 1, 1);

@@ -502,6 +502,8 @@ TEST_P(BookEditorTest, ScannedBarcodesBecomeCopiesWithTheCarriedValues)
     EXPECT_EQ(listedBarcodes(), scanned);
     EXPECT_EQ(dm->CopiesQuery->State(), TDataSetState::Browse);
     EXPECT_EQ(labels(*editor), u"总册数：5 借出册数：0 剩余册数：5"_s);
+    // The copy list offers no filter row: reopening it would drop them.
+    EXPECT_FALSE(editor->DataGrid->FilterRowVisible());
 
     // A cover on the picture page, saved with the title.
     editor->PageControl->setCurrentWidget(editor->TabPicture);
