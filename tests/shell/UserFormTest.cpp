@@ -436,8 +436,8 @@ TEST_P(UserFormTest, RightsTakeEffectAtTheNextLogin)
     EXPECT_EQ(printed, (QStringList{u"读者类别设置:教师,10,60,,"_s,
                                     u"借阅规章制度:,借书须知,,2026-12-11,Admin"_s}));
     ASSERT_EQ(exported.size(), 2);
-    EXPECT_TRUE(exported[0].contains(u"<td>教师</td>"_s)) << exported[0].toStdString();
-    EXPECT_TRUE(exported[1].contains(u"<td>借书须知</td>"_s)) << exported[1].toStdString();
+    EXPECT_TRUE(exported[0].contains(u"<td sdnum=\"2052;0;@\">教师</td>"_s)) << exported[0].toStdString();
+    EXPECT_TRUE(exported[1].contains(u"<td sdnum=\"2052;0;@\">借书须知</td>"_s)) << exported[1].toStdString();
 
     loginAs(u"lib09"_s);
     OpenAccTable();
