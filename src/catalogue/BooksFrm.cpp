@@ -160,7 +160,16 @@ void TBooksForm::BtnFindClick()
 
 void TBooksForm::EditBook(bool isNew)
 {
-    RunEditor<TBooksEditForm>(DM1->BooksQuery, isNew ? TEditMode::Append : TEditMode::Edit);
+    TDataSet *books = DM1->BooksQuery;
+    const bool editing = !isNew && books->Active() && !books->IsEmpty();
+    const QVariant id = editing ? books->FieldByName(u"BookID"_s)->Value() : QVariant();
+    RunEditor<TBooksEditForm>(books, isNew ? TEditMode::Append : TEditMode::Edit);
+    // A save moves the title's copy count in the database after its row
+    // was written back: read the list again to show it, on the same title.
+    if (editing) {
+        ShowBooks(books->SQL());
+        books->Locate(u"BookID"_s, id);
+    }
 }
 
 void TBooksForm::BooksDelExecute()

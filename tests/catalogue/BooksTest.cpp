@@ -473,6 +473,23 @@ TEST_P(BooksTest, EditBookOpensTheEditorOnTheRowAndDropsWhatWasNotSaved)
     EXPECT_EQ(opened.size(), 3);
 }
 
+// The editor moves a title's copy count in the database; the list shows the
+// count the database holds once the editor closes, on the same title.
+TEST_P(BooksTest, TheListShowsTheCountTheEditorLeft)
+{
+    addBook(u"甲"_s);
+    addBook(u"乙"_s);
+    TBooksForm form;
+    ASSERT_TRUE(dm->BooksQuery->Locate(u"BookName"_s, u"乙"_s));
+    TModalAnswer answer([&](QDialog &) {
+        exec(u"UPDATE Books_tab SET TotalCount = 7 WHERE BookName = '乙'"_s);
+        return int(QDialog::Accepted);
+    });
+    form.BooksMod->trigger();
+    EXPECT_EQ(dm->BooksQuery->FieldByName(u"BookName"_s)->AsString(), u"乙"_s);
+    EXPECT_EQ(dm->BooksQuery->FieldByName(u"TotalCount"_s)->AsInteger(), 7);
+}
+
 TEST_P(BooksTest, WithoutTheOperateRightNoEditingAndNoTools)
 {
     addBook(u"Existing"_s);
