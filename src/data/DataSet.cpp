@@ -175,6 +175,7 @@ struct TDataSet::Impl {
     Column describe(const QSqlField &field) const;
     void setupKeys();
     QString totalOrderTerms() const;  // the result's key, or every column
+    void storeFirstPage(QSqlQuery &first);
     void setupOrder();
     TRowPtr makeRow(const QSqlQuery &query) const;
     QList<TRowPtr> readAll(QSqlQuery &query) const;
@@ -356,17 +357,7 @@ void TDataSet::Impl::openResult()
     if (keyset) {
         QVariantList binds;
         QSqlQuery first = run(keysetSql(std::nullopt, false, FirstPage + 1, 0, binds), binds);
-        // Types come from the rows where the database leaves them open.
-        record = first.record();
-        setupFields();
-        QList<TRowPtr> rows = readAll(first);
-        paged = rows.size() > FirstPage;
-        if (paged)
-            rows.removeLast();
-        else
-            dbCount = int(rows.size());
-        cache.Store(0, rows);
-        ++generation;
+        storeFirstPage(first);
         return;
     }
     if (shape.orderBy >= 0 && !shape.limited) {
@@ -380,16 +371,7 @@ void TDataSet::Impl::openResult()
         setupKeys();
         orderTerms = totalOrderTerms();
         QSqlQuery first = run(pageSql(0, FirstPage + 1));
-        record = first.record();
-        setupFields();
-        QList<TRowPtr> rows = readAll(first);
-        paged = rows.size() > FirstPage;
-        if (paged)
-            rows.removeLast();
-        else
-            dbCount = int(rows.size());
-        cache.Store(0, rows);
-        ++generation;
+        storeFirstPage(first);
         return;
     }
     QSqlQuery probe = run(u"SELECT * FROM (\n"_s + shape.text + u"\n) vm_t LIMIT "_s
@@ -405,6 +387,22 @@ void TDataSet::Impl::openResult()
         dbCount = int(rows.size());
         cache.Store(0, rows);
     }
+    ++generation;
+}
+
+// The first page, read one row past its end to know whether more follow.
+void TDataSet::Impl::storeFirstPage(QSqlQuery &first)
+{
+    // Types come from the rows where the database leaves them open.
+    record = first.record();
+    setupFields();
+    QList<TRowPtr> rows = readAll(first);
+    paged = rows.size() > FirstPage;
+    if (paged)
+        rows.removeLast();
+    else
+        dbCount = int(rows.size());
+    cache.Store(0, rows);
     ++generation;
 }
 
