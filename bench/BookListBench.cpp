@@ -10,21 +10,19 @@
 // kind (see BenchCatalogue.h).
 //
 // Measured on the generated catalogue (1,000,001 titles, 1,999,751 copies,
-// 66,755 on loan) on a 2-core machine shared with two other builds (wall
-// time, the process's CPU time in brackets, which leaves out PostgreSQL's
-// server):
+// 66,755 on loan) on a 2-core machine (wall time, the process's CPU time in
+// brackets, which leaves out PostgreSQL's server):
 //                                     SQLite              PostgreSQL
-//   window open, first screen,        265-814 ms (350),   465 ms (43),
-//     count and three footer sums     58 MB               66 MB
+//   window open, first screen,        118 ms (117),       125 ms (36),
+//     count and three footer sums     61 MB               61 MB
 //   quick find, five searches         5.3 s (2.6 s)       6.5 s
 //     (barcode and call-number fragments, two titles, an apostrophe;
 //      9,527 titles, every count as the database makes it apart)
-// The wall time follows the machine's load (265 ms at a load of 5, 814 ms
-// at 10). Nearly all of it is the one statement that counts the titles
-// and adds up the footer, a pass over every title row. On SQLite a
-// covering index on Books_tab (TotalCount, LoanCount) turns that pass into
-// one over a small index: 119 ms at a load of 5, measured on a copy of the
-// catalogue with the index added by hand.
+// The window's figures are at a load of 2, with the covering index
+// Books_Counts_ix (TotalCount, LoanCount) that the count and the footer's
+// sums read instead of every title row (PostgreSQL after VACUUM ANALYZE);
+// without it, 265-814 ms on SQLite as the load went from 5 to 10, and
+// 465 ms on PostgreSQL. The quick find's figures are from a loaded machine.
 
 #include "BenchCatalogue.h"
 

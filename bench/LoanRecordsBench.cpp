@@ -8,21 +8,22 @@
 // two years before today (returned after two weeks; the generated open
 // loans stay as they are), and kept.
 //
-// Measured on a 2-core machine shared with three builds (load 6 to 10, so
-// wall times are about twice what an idle machine gives), after the loans'
+// Measured on a 2-core machine at a load of about 2, after the loans'
 // covering index (LoanDate, BookID, ReaderID) and the indexes on the return
-// and renewal dates; PostgreSQL after VACUUM ANALYZE of the new loans.
+// and renewal dates; PostgreSQL after VACUUM ANALYZE of the new loans
+// (without it the titles took 13 s). Under three parallel builds (load 6
+// to 10) the wall times were about twice these.
 //                                      SQLite            PostgreSQL
-//   overdue window, first screen       0.58 s (0.32)     0.68 s
-//   statistics of this year, titles    2.3 s  (1.1)      3.2 s
-//   statistics of this year, readers   1.5 s  (0.7)      2.1 s
+//   overdue window, first screen       0.35 s (0.34)     0.42 s (0.05)
+//   statistics of this year, titles    1.17 s (1.11)     1.75 s (0.02)
+//   statistics of this year, readers   0.65 s (0.65)     1.19 s (0.01)
 // CPU time of this process in brackets (the server's is not counted). The
 // overdue list is read along the due date's index; its count joins the
 // view's tables for every open loan, which SQLite cannot leave out. A year
 // holds 980,000 loans of 713,725 titles: the statistics count them twice,
 // once for the first page (ordered by the count, so computed whole) and once
-// for the number of rows; before, a third time for a probe. Both miss the
-// 0.5 s aimed at.
+// for the number of rows; before, a third time for a probe. The statistics
+// miss the 0.5 s aimed at.
 
 #include "BenchCatalogue.h"
 
