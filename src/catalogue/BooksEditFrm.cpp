@@ -114,9 +114,6 @@ TBooksEditForm::TBooksEditForm(QWidget *parent)
 
     ChkAddNew->setObjectName(u"ChkSaveAdd"_s);
     ChkAddNew->setText(u"保存后继续添加"_s);
-    // The title is saved with its copies and picture, not by a plain post.
-    disconnect(BtnSave, &QPushButton::clicked, nullptr, nullptr);
-    OnClicked(BtnSave, [this] { SaveTitle(); });
     SetFirstControl(EditISBNISSN);
 
     TDataSet *copies = DM1->CopiesQuery;
@@ -430,17 +427,14 @@ void TBooksEditForm::DeleteCurrentCopy()
     updateCounters();
 }
 
-void TBooksEditForm::SaveTitle()
+// The title is saved with its copies and picture, not by a plain post.
+void TBooksEditForm::PostRow()
 {
-    // The box being typed in hands its text over as the focus leaves it.
-    BtnSave->setFocus();
-    UpdateRecords();
     SaveBook(*PicManager);
-    if (!ChkAddNew->isChecked()) {
-        accept();
-        return;
-    }
-    DataSet()->Append();
+}
+
+void TBooksEditForm::AfterAddNew()
+{
     ResetEditor();
 }
 

@@ -98,10 +98,9 @@ public:
     void EditCurrentCopy();
     void DeleteCurrentCopy();
 
-    // What "保存(&S)" does.
-    void SaveTitle();
-
 protected:
+    void PostRow() override;
+    void AfterAddNew() override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
