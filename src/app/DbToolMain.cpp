@@ -7,6 +7,7 @@
 #include "data/DbSetup.h"
 #include "data/DemoLibrary.h"
 #include "data/DurEzeConn.h"
+#include "data/FindIndex.h"
 
 #include <QCommandLineParser>
 #include <QDir>
@@ -77,7 +78,7 @@ int run(const QCommandLineParser &p)
 {
     const QStringList args = p.positionalArguments();
     if (args.isEmpty()) {
-        err() << u"缺少命令：init、demo、upgrade 或 generate N。"_s << Qt::endl;
+        err() << u"缺少命令：init、demo、upgrade、reindex 或 generate N。"_s << Qt::endl;
         return 2;
     }
     const QString command = args.first();
@@ -110,9 +111,25 @@ int run(const QCommandLineParser &p)
     if (command == u"upgrade") {
         TDurEzeConn conn;
         conn.Open(s);
+        if (SchemaVersion(conn) >= 0 && SchemaVersion(conn) < CurrentSchemaVersion)
+            out() << FindIndexBuildingNote() << Qt::endl;
         const int steps = UpgradeSchema(conn);
         out() << (steps == 0 ? u"数据库已是最新版本（%1）：%2"_s.arg(CurrentSchemaVersion).arg(describe(s))
                              : u"数据库已升级到版本 %1：%2"_s.arg(CurrentSchemaVersion).arg(describe(s)))
+              << Qt::endl;
+        return 0;
+    }
+    // The search index, made afresh from the rows.
+    if (command == u"reindex") {
+        TDurEzeConn conn;
+        conn.Open(s);
+        UpgradeSchema(conn);
+        out() << FindIndexBuildingNote() << Qt::endl;
+        QElapsedTimer timer;
+        timer.start();
+        RebuildFindIndex(conn);
+        out() << u"检索索引已重建，用时 %1 秒：%2"_s.arg(timer.elapsed() / 1000.0, 0, 'f', 1)
+                     .arg(describe(s))
               << Qt::endl;
         return 0;
     }
@@ -192,11 +209,12 @@ int main(int argc, char *argv[])
         "  init          创建新的空数据库（含初始数据），不会改动已有的数据库\n"
         "  demo          向新数据库载入示例图书馆\n"
         "  upgrade       把已有的数据库升级到本程序的版本\n"
+        "  reindex       重建书刊和读者的检索索引\n"
         "  generate N    生成 N 种书刊及相应的复本、读者和借阅记录（用于性能测试）\n"
         "不指定数据库时，使用程序目录下 Config.INI 所指的数据库。"_s);
     const QCommandLineOption help({u"h"_s, u"help"_s}, u"显示本帮助。"_s);
     p.addOption(help);
-    p.addPositionalArgument(u"命令"_s, u"init | demo | upgrade | generate N"_s);
+    p.addPositionalArgument(u"命令"_s, u"init | demo | upgrade | reindex | generate N"_s);
     p.addOption({u"demo"_s, u"init 之后载入示例图书馆。"_s});
     p.addOption({u"if-missing"_s, u"数据库已存在时 init 什么也不做。"_s});
     p.addOption({u"config"_s, u"读取此 INI 文件中的数据库设置。"_s, u"文件"_s});

@@ -4,6 +4,7 @@
 #include "data/DataSet.h"
 #include "data/DbHelpers.h"
 #include "data/Dialect.h"
+#include "data/FindIndex.h"
 #include "data/DurEzeConn.h"
 
 #include <QStringList>
@@ -38,10 +39,12 @@ QString BuildBookFindSQL(const QString &fieldName, const QString &text)
     QString sql = DM1->BooksBaseSQL;
     if (text.isEmpty() || fieldName.isEmpty())
         return sql;
-    const QString condition = u" "_s + DM1->Dialect().LikeCondition(fieldName, text,
-                                                                    TLikeMatch::Contains, true);
+    const bool ofCopies = fieldName == u"BookCode"_s || fieldName == u"BookBarCode"_s;
+    const QString condition = u" "_s + ContainsCondition(DM1->DurEzeConn,
+                                                         ofCopies ? u"Copies_tab"_s : u"Books_tab"_s,
+                                                         fieldName, text);
     sql += u" AND "_s;
-    if (fieldName == u"BookCode"_s || fieldName == u"BookBarCode"_s)
+    if (ofCopies)
         sql += u"BookID IN(SELECT BookID FROM Copies_tab WHERE"_s + condition + u")"_s;
     else
         sql += condition;

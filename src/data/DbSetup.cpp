@@ -2,6 +2,7 @@
 
 #include "DbError.h"
 #include "DurEzeConn.h"
+#include "FindIndex.h"
 #include "Schema.h"
 
 #include <QFile>
@@ -114,9 +115,18 @@ void upgradeToV4(TDurEzeConn &conn)
                          u"Books_Counts_ix"_s});
 }
 
+// Version 5: the search index behind the "contains" searches, made afresh
+// where it is there already.
+void upgradeToV5(TDurEzeConn &conn)
+{
+    DropFindIndex(conn);
+    CreateFindIndex(conn);
+}
+
 // Step n takes a database from version n - 1 to n.
 using TUpgradeStep = void (*)(TDurEzeConn &);
-const TUpgradeStep upgradeSteps[] = {upgradeToV1, upgradeToV2, upgradeToV3, upgradeToV4};
+const TUpgradeStep upgradeSteps[] = {upgradeToV1, upgradeToV2, upgradeToV3, upgradeToV4,
+                                     upgradeToV5};
 static_assert(std::size(upgradeSteps) == std::size_t(CurrentSchemaVersion));
 
 } // namespace
@@ -126,6 +136,7 @@ void CreateSchema(TDurEzeConn &conn)
     TTransaction tx(conn);
     for (const QString &sql : conn.Dialect().SchemaSql())
         conn.Execute(sql);
+    CreateFindIndex(conn);
     createVersionTable(conn, CurrentSchemaVersion);
     insertSeedRows(conn);
     tx.Commit();

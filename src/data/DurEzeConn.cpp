@@ -1,5 +1,7 @@
 #include "DurEzeConn.h"
 
+#include "FindIndex.h"
+
 #include "DbError.h"
 #include "Schema.h"
 
@@ -127,6 +129,8 @@ TDbError DbErrorFor(const QSqlError &e, const QString &detail)
         for (const Schema::TreeGuard &g : Schema::TreeGuards())
             if (message == g.hasChildrenMessage || message == g.noParentMessage)
                 return TDbError(message, full, TDbErrorKind::Refused);
+        if (message == FindIndexTooLongMessage())
+            return TDbError(message, full, TDbErrorKind::Refused);
     }
     return TDbError(u"数据库操作失败：%1"_s.arg(text), detail);
 }

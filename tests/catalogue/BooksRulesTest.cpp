@@ -7,6 +7,7 @@
 #include "catalogue/BookRules.h"
 #include "data/DataSet.h"
 #include "data/DbError.h"
+#include "data/FindIndex.h"
 
 #include <QSet>
 
@@ -106,7 +107,7 @@ TEST_P(BooksRulesTest, QuickFindThroughTitlesAndCopies)
     // The copies' fields go through the copies; the title's own directly.
     EXPECT_EQ(BuildBookFindSQL(u"BookBarCode"_s, u"0012"_s),
               dm->BooksBaseSQL + u" AND BookID IN(SELECT BookID FROM Copies_tab WHERE "_s
-                  + dm->Dialect().LikeCondition(u"BookBarCode"_s, u"0012"_s, TLikeMatch::Contains, true)
+                  + ContainsCondition(dm->DurEzeConn, u"Copies_tab"_s, u"BookBarCode"_s, u"0012"_s)
                   + u")"_s);
     EXPECT_EQ(BuildBookFindSQL(u"BookName"_s, {}), dm->BooksBaseSQL);
 

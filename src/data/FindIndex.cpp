@@ -1,0 +1,328 @@
+#include "FindIndex.h"
+
+#include "DbError.h"
+#include "Dialect.h"
+#include "DurEzeConn.h"
+
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Pads the one- and two-character tokens of the SQLite short-piece table
+// to the trigram's three characters.
+constexpr char32_t Pad = 1;
+// The longest value the short-piece table takes apart: one row of
+// FindSeq_tab per character position. Every searched column is far
+// shorter; a longer value is refused rather than indexed in part.
+constexpr int MaxIndexedLength = 4096;
+// From this many rows holding a piece, the scan beats the index.
+constexpr int CommonPieceRows = 5000;
+
+} // namespace
+
+QString FindIndexTooLongMessage()
+{
+    return u"书刊或读者信息中有一项超过 %1 个字，无法建立检索索引。"_s.arg(MaxIndexedLength);
+}
+
+namespace {
+
+const TFindIndexedTable *indexedTable(const QString &table)
+{
+    for (const TFindIndexedTable &t : FindIndexedTables())
+        if (t.table.compare(table, Qt::CaseInsensitive) == 0)
+            return &t;
+    return nullptr;
+}
+
+// The parts of the typed text between its wildcards: each of them must
+// stand somewhere in a value that matches. Characters, not UTF-16 units,
+// as the databases count them.
+QList<std::u32string> literalPieces(const QString &text, bool wildcards)
+{
+    QList<std::u32string> pieces{{}};
+    for (char32_t c : text.toUcs4()) {
+        if (wildcards && (c == U'%' || c == U'_')) {
+            pieces.append(std::u32string());
+            continue;
+        }
+        pieces.back().push_back(c);
+    }
+    pieces.removeIf([](const std::u32string &p) { return p.empty(); });
+    return pieces;
+}
+
+QString fromUcs4(const std::u32string &s)
+{
+    return QString::fromUcs4(s.data(), qsizetype(s.size()));
+}
+
+QString ftsString(const std::u32string &s)
+{
+    QString out = fromUcs4(s);
+    out.replace(u'"', u"\"\""_s);
+    return u'"' + out + u'"';
+}
+
+QString asciiLower(const std::u32string &s)
+{
+    std::u32string out = s;
+    for (char32_t &c : out)
+        if (c >= U'A' && c <= U'Z')
+            c += U'a' - U'A';
+    return fromUcs4(out);
+}
+
+QString sqliteIndexCondition(const TFindIndexedTable &t, const QString &column,
+                             const QList<std::u32string> &pieces)
+{
+    QStringList phrases;
+    for (const std::u32string &p : pieces)
+        if (p.size() >= 3)
+            phrases.append(column + u" : "_s + ftsString(p));
+    QString fts = t.stem + u"Find_fts"_s;
+    if (phrases.isEmpty()) {
+        // The longest short piece: a pair is rarer than a single character.
+        std::u32string token = *std::max_element(
+            pieces.begin(), pieces.end(),
+            [](const std::u32string &a, const std::u32string &b) { return a.size() < b.size(); });
+        token.append(3 - token.size(), Pad);
+        phrases.append(column + u" : "_s + ftsString(token));
+        fts = t.stem + u"Gram_fts"_s;
+    }
+    return u"IN (SELECT rowid FROM %1 WHERE %1 MATCH %2)"_s.arg(fts,
+                                                              QuotedStr(phrases.join(u" AND "_s)));
+}
+
+// The column's one- and two-character pieces, ASCII letters folded, as
+// the short-piece index holds them.
+QString pgGramsExpr(const QString &columnExpr)
+{
+    return u"vm_find_grams("_s + columnExpr + u')';
+}
+
+// SQLite: the text of the short-piece table for a value: for every
+// character, the character and the pair starting there, padded.
+QString sqliteGramsExpr(const QString &valueExpr)
+{
+    return u"(SELECT group_concat(substr(%1, N, 1) || char(1, 1) || substr(%1, N, 2) || char(1), '')"
+           " FROM FindSeq_tab WHERE N <= length(%1))"_s.arg(valueExpr);
+}
+
+QString prefixed(const QString &prefix, const QStringList &columns)
+{
+    QStringList out;
+    for (const QString &c : columns)
+        out.append(prefix + c);
+    return out.join(u", "_s);
+}
+
+QString gramsOf(const QString &prefix, const QStringList &columns)
+{
+    QStringList out;
+    for (const QString &c : columns)
+        out.append(sqliteGramsExpr(prefix + c));
+    return out.join(u", "_s);
+}
+
+QString tooLongCondition(const QString &prefix, const QStringList &columns)
+{
+    QStringList out;
+    for (const QString &c : columns)
+        out.append(u"length(%1%2) > %3"_s.arg(prefix, c).arg(MaxIndexedLength));
+    return out.join(u" OR "_s);
+}
+
+void createSqlite(TDurEzeConn &conn)
+{
+    conn.Execute(u"CREATE TABLE FindSeq_tab (N INTEGER PRIMARY KEY)"_s);
+    conn.Execute(u"INSERT INTO FindSeq_tab (N) WITH RECURSIVE s(n) AS (SELECT 1 UNION ALL "
+                 "SELECT n + 1 FROM s WHERE n < %1) SELECT n FROM s"_s.arg(MaxIndexedLength));
+    const QString raise = u"SELECT RAISE(ABORT, %1) WHERE "_s.arg(QuotedStr(FindIndexTooLongMessage()));
+    for (const TFindIndexedTable &t : FindIndexedTables()) {
+        const QString cols = t.columns.join(u", "_s);
+        const QString find = t.stem + u"Find_fts"_s;
+        const QString gram = t.stem + u"Gram_fts"_s;
+        if (conn.HasRow(u"SELECT 1 FROM %1 WHERE %2 LIMIT 1"_s.arg(
+                t.table, tooLongCondition({}, t.columns))))
+            throw TDbError(FindIndexTooLongMessage());
+        // Contentless: the rows are the table's; the LIKE on the table
+        // decides, so the index needs no copy of the text.
+        conn.Execute(u"CREATE VIRTUAL TABLE %1 USING fts5(%2, content='', tokenize='trigram')"_s
+                         .arg(find, cols));
+        conn.Execute(u"CREATE VIRTUAL TABLE %1 USING fts5(%2, content='', detail='column', "
+                     "tokenize='trigram')"_s.arg(gram, cols));
+        conn.Execute(u"INSERT INTO %1 (rowid, %2) SELECT %3, %2 FROM %4"_s.arg(find, cols, t.key,
+                                                                              t.table));
+        conn.Execute(u"INSERT INTO %1 (rowid, %2) SELECT %3, %4 FROM %5"_s.arg(
+            gram, cols, t.key, gramsOf({}, t.columns), t.table));
+
+        // A contentless table forgets a row only when told the values it
+        // was given.
+        const QString forget =
+            u"INSERT INTO %1 (%1, rowid, %2) VALUES ('delete', OLD.%3, %4);"
+            " INSERT INTO %5 (%5, rowid, %2) VALUES ('delete', OLD.%3, %6);"_s.arg(
+                find, cols, t.key, prefixed(u"OLD."_s, t.columns), gram,
+                gramsOf(u"OLD."_s, t.columns));
+        const QString add =
+            raise + tooLongCondition(u"NEW."_s, t.columns)
+            + u"; INSERT INTO %1 (rowid, %2) VALUES (NEW.%3, %4);"
+              " INSERT INTO %5 (rowid, %2) VALUES (NEW.%3, %6);"_s.arg(
+                  find, cols, t.key, prefixed(u"NEW."_s, t.columns), gram,
+                  gramsOf(u"NEW."_s, t.columns));
+        conn.Execute(u"CREATE TRIGGER %1Find_ai AFTER INSERT ON %2 BEGIN %3 END"_s.arg(
+            t.stem, t.table, add));
+        conn.Execute(u"CREATE TRIGGER %1Find_ad AFTER DELETE ON %2 BEGIN %3 END"_s.arg(
+            t.stem, t.table, forget));
+        conn.Execute(u"CREATE TRIGGER %1Find_au AFTER UPDATE OF %2, %3 ON %4 BEGIN %5 %6 END"_s
+                         .arg(t.stem, t.key, cols, t.table, forget, add));
+    }
+}
+
+void dropSqlite(TDurEzeConn &conn)
+{
+    for (const TFindIndexedTable &t : FindIndexedTables()) {
+        for (const QString &suffix : {u"Find_ai"_s, u"Find_ad"_s, u"Find_au"_s})
+            conn.Execute(u"DROP TRIGGER IF EXISTS "_s + t.stem + suffix);
+        conn.Execute(u"DROP TABLE IF EXISTS %1Find_fts"_s.arg(t.stem));
+        conn.Execute(u"DROP TABLE IF EXISTS %1Gram_fts"_s.arg(t.stem));
+    }
+    conn.Execute(u"DROP TABLE IF EXISTS FindSeq_tab"_s);
+}
+
+QString pgIndexName(const TFindIndexedTable &t, const QString &column, const QString &kind)
+{
+    return t.stem + column + kind;
+}
+
+void createPostgres(TDurEzeConn &conn)
+{
+    try {
+        conn.Execute(u"CREATE EXTENSION IF NOT EXISTS pg_trgm"_s);
+    } catch (const TDbError &e) {
+        throw TDbError(u"PostgreSQL 服务器上没有 pg_trgm 扩展，无法建立检索索引。"
+                       "请在服务器上安装 postgresql-contrib 软件包后重试。"_s,
+                       e.fullText());
+    }
+    // Characters, not bytes; ASCII letters folded as ILIKE under "C" folds
+    // them, and nothing else, whatever the database's locale.
+    conn.Execute(
+        u"CREATE OR REPLACE FUNCTION vm_find_grams(t text) RETURNS text[]"
+        " LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS $$"
+        " SELECT array_agg(DISTINCT substr(f, i, n)) FROM"
+        " (SELECT translate(t, 'ABCDEFGHIJKLMNOPQRSTUVWXYZ', 'abcdefghijklmnopqrstuvwxyz') AS f) s,"
+        " generate_series(1, length(f)) i, (VALUES (1), (2)) w(n)"
+        " WHERE i + n - 1 <= length(f) $$"_s);
+    for (const TFindIndexedTable &t : FindIndexedTables()) {
+        for (const QString &c : t.columns) {
+            // The "C" collation is the one the search's ILIKE names, so the
+            // LIKE condition itself is what the index answers.
+            conn.Execute(u"CREATE INDEX %1 ON %2 USING gin (%3 COLLATE \"C\" gin_trgm_ops)"_s.arg(
+                pgIndexName(t, c, u"_trgm"_s), t.table, c));
+            conn.Execute(u"CREATE INDEX %1 ON %2 USING gin (%3)"_s.arg(
+                pgIndexName(t, c, u"_gram"_s), t.table, pgGramsExpr(c)));
+        }
+        conn.Execute(u"ANALYZE "_s + t.table);
+    }
+}
+
+void dropPostgres(TDurEzeConn &conn)
+{
+    for (const TFindIndexedTable &t : FindIndexedTables())
+        for (const QString &c : t.columns)
+            for (const QString &kind : {u"_trgm"_s, u"_gram"_s})
+                conn.Execute(u"DROP INDEX IF EXISTS "_s + pgIndexName(t, c, kind));
+}
+
+} // namespace
+
+const QList<TFindIndexedTable> &FindIndexedTables()
+{
+    static const QList<TFindIndexedTable> tables{
+        {u"Books_tab"_s, u"BookID"_s, u"Book"_s,
+         {u"BookName"_s, u"BookInputCode"_s, u"Keywords"_s, u"SeriesName"_s, u"ISBNISSN"_s,
+          u"Author"_s, u"CateCode"_s, u"BookType"_s, u"Publisher"_s}},
+        {u"Copies_tab"_s, u"CopyID"_s, u"Copy"_s, {u"BookBarCode"_s, u"BookCode"_s}},
+        {u"Readers_tab"_s, u"ReaderID"_s, u"Reader"_s, {u"ReaderName"_s, u"ReaderInputCode"_s}},
+    };
+    return tables;
+}
+
+bool IsFindIndexed(const QString &table, const QString &column)
+{
+    const TFindIndexedTable *t = indexedTable(table);
+    if (!t)
+        return false;
+    for (const QString &c : t->columns)
+        if (c.compare(column, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+QString ContainsCondition(TDurEzeConn &conn, const QString &table, const QString &column,
+                          const QString &text, bool wildcards, const QString &qualifier)
+{
+    const TDialect &dialect = conn.Dialect();
+    const QString q = qualifier.isEmpty() ? QString() : qualifier + u'.';
+    const QString like = dialect.LikeCondition(q + column, text, TLikeMatch::Contains, wildcards);
+    const QList<std::u32string> pieces = literalPieces(text, wildcards);
+    // Nothing but wildcards: every value matches that is long enough, and
+    // no index says which.
+    if (!IsFindIndexed(table, column) || pieces.isEmpty())
+        return like;
+    const TFindIndexedTable &t = *indexedTable(table);
+    if (dialect.Kind() == DatabaseKind::SQLite) {
+        const QString inIndex = sqliteIndexCondition(t, column, pieces);
+        // A piece that many rows hold: reading them all through the index
+        // costs more than the scan, which finds a screenful among the first
+        // few thousand rows and counts all in one pass.
+        const QVariant hits = conn.SingleValue(
+            u"SELECT COUNT(*) FROM (SELECT 1 FROM %1 WHERE %2 %3 LIMIT %4) vm_p"_s.arg(
+                t.table, t.key, inIndex, QString::number(CommonPieceRows)));
+        if (hits.toInt() >= CommonPieceRows)
+            return like;
+        return q + t.key + u' ' + inIndex + u" AND "_s + like;
+    }
+
+    // PostgreSQL: pg_trgm answers the LIKE itself from three characters on.
+    for (const std::u32string &p : pieces)
+        if (p.size() >= 3)
+            return like;
+    QStringList grams;
+    for (const std::u32string &p : pieces)
+        grams.append(QuotedStr(asciiLower(p)));
+    grams.removeDuplicates();
+    return pgGramsExpr(q + column) + u" @> ARRAY["_s + grams.join(u", "_s) + u"]::text[] AND "_s
+           + like;
+}
+
+void CreateFindIndex(TDurEzeConn &conn)
+{
+    if (conn.Dialect().Kind() == DatabaseKind::SQLite)
+        createSqlite(conn);
+    else
+        createPostgres(conn);
+}
+
+void DropFindIndex(TDurEzeConn &conn)
+{
+    if (conn.Dialect().Kind() == DatabaseKind::SQLite)
+        dropSqlite(conn);
+    else
+        dropPostgres(conn);
+}
+
+void RebuildFindIndex(TDurEzeConn &conn)
+{
+    TTransaction tx(conn);
+    DropFindIndex(conn);
+    CreateFindIndex(conn);
+    tx.Commit();
+}
+
+QString FindIndexBuildingNote()
+{
+    return u"正在建立书刊和读者的检索索引，数据较多时需要几分钟，请稍候……"_s;
+}
