@@ -4,6 +4,9 @@
 #include "Dialect.h"
 #include "DurEzeConn.h"
 
+#include <QSqlQuery>
+#include <QVariantList>
+
 #include <algorithm>
 
 using namespace Qt::StringLiterals;
@@ -192,9 +195,10 @@ void dropSqlite(TDurEzeConn &conn)
     conn.Execute(u"DROP TABLE IF EXISTS FindSeq_tab"_s);
 }
 
+// Books_tab's BookName: Books_BookName_trgm and Books_BookName_gram.
 QString pgIndexName(const TFindIndexedTable &t, const QString &column, const QString &kind)
 {
-    return t.stem + column + kind;
+    return t.table.chopped(4) + u'_' + column + kind;
 }
 
 void createPostgres(TDurEzeConn &conn)
@@ -230,10 +234,24 @@ void createPostgres(TDurEzeConn &conn)
 
 void dropPostgres(TDurEzeConn &conn)
 {
+    QVariantList names;
     for (const TFindIndexedTable &t : FindIndexedTables())
         for (const QString &c : t.columns)
             for (const QString &kind : {u"_trgm"_s, u"_gram"_s})
-                conn.Execute(u"DROP INDEX IF EXISTS "_s + pgIndexName(t, c, kind));
+                names.append(pgIndexName(t, c, kind).toLower());
+    // Only those there, so the server has nothing to say about the others.
+    QStringList marks;
+    for (qsizetype i = 0; i < names.size(); ++i)
+        marks.append(u"?"_s);
+    QSqlQuery there = conn.ExecuteBound(
+        u"SELECT relname FROM pg_class WHERE relkind = 'i' AND relname IN (%1)"_s.arg(
+            marks.join(u", "_s)),
+        names);
+    QStringList drop;
+    while (there.next())
+        drop.append(there.value(0).toString());
+    for (const QString &name : drop)
+        conn.Execute(u"DROP INDEX "_s + name);
 }
 
 } // namespace
