@@ -203,13 +203,11 @@ QString pgIndexName(const TFindIndexedTable &t, const QString &column, const QSt
 
 void createPostgres(TDurEzeConn &conn)
 {
-    try {
-        if (!conn.HasRow(u"SELECT 1 FROM pg_extension WHERE extname = 'pg_trgm'"_s))
-            conn.Execute(u"CREATE EXTENSION pg_trgm"_s);
-    } catch (const TDbError &e) {
-        throw TDbError(u"PostgreSQL 服务器上没有 pg_trgm 扩展，无法建立检索索引。"
-                       "请在服务器上安装 postgresql-contrib 软件包后重试。"_s,
-                       e.fullText());
+    if (!conn.HasRow(u"SELECT 1 FROM pg_extension WHERE extname = 'pg_trgm'"_s)) {
+        if (!conn.HasRow(u"SELECT 1 FROM pg_available_extensions WHERE name = 'pg_trgm'"_s))
+            throw TDbError(u"PostgreSQL 服务器上没有 pg_trgm 扩展，无法建立检索索引。"
+                           "请在服务器上安装 postgresql-contrib 软件包后重试。"_s);
+        conn.Execute(u"CREATE EXTENSION pg_trgm"_s);
     }
     // Characters, not bytes; ASCII letters folded as ILIKE under "C" folds
     // them, and nothing else, whatever the database's locale.
