@@ -210,14 +210,19 @@ void createPostgres(TDurEzeConn &conn)
         conn.Execute(u"CREATE EXTENSION pg_trgm"_s);
     }
     // Characters, not bytes; ASCII letters folded as ILIKE under "C" folds
-    // them, and nothing else, whatever the database's locale.
-    conn.Execute(
-        u"CREATE OR REPLACE FUNCTION vm_find_grams(t text) RETURNS text[]"
-        " LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS $$"
-        " SELECT array_agg(DISTINCT substr(f, i, n)) FROM"
-        " (SELECT translate(t, 'ABCDEFGHIJKLMNOPQRSTUVWXYZ', 'abcdefghijklmnopqrstuvwxyz') AS f) s,"
-        " generate_series(1, length(f)) i, (VALUES (1), (2)) w(n)"
-        " WHERE i + n - 1 <= length(f) $$"_s);
+    // them, and nothing else, whatever the database's locale. One expression
+    // of built-in functions (the characters, then the pairs from the even
+    // and from the odd positions, cut apart at a U+0001 put after each), so
+    // the server inlines it and builds the index in seconds per column.
+    const QString folded = u"translate(t, 'ABCDEFGHIJKLMNOPQRSTUVWXYZ', 'abcdefghijklmnopqrstuvwxyz')"_s;
+    const QString pairs =
+        u"string_to_array(regexp_replace(%1, '(..)', '\\1' || chr(1), 'g'), chr(1))"_s;
+    conn.Execute(u"CREATE OR REPLACE FUNCTION vm_find_grams(t text) RETURNS text[]"
+                 " LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS $$ SELECT"
+                 " regexp_split_to_array(%1, '') || %2 || %3 $$"_s.arg(
+                     folded, pairs.arg(folded), pairs.arg(u"substr("_s + folded + u", 2)"_s)));
+    // GIN builds far faster with room to sort in.
+    conn.Execute(u"SET LOCAL maintenance_work_mem = '256MB'"_s);
     for (const TFindIndexedTable &t : FindIndexedTables()) {
         for (const QString &c : t.columns) {
             // The "C" collation is the one the search's ILIKE names, so the
@@ -304,8 +309,9 @@ QString ContainsCondition(TDurEzeConn &conn, const QString &table, const QString
     }
 
     // PostgreSQL: pg_trgm answers the LIKE itself from three characters on.
+    // The pairs are cut apart at U+0001, so a pair holding one is not there.
     for (const std::u32string &p : pieces)
-        if (p.size() >= 3)
+        if (p.size() >= 3 || p.find(Pad) != std::u32string::npos)
             return like;
     QStringList grams;
     for (const std::u32string &p : pieces)

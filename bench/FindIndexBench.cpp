@@ -1,0 +1,276 @@
+// The search index behind the quick find, the desk's and the public
+// catalogue's lookups, on the generated catalogue of a million titles:
+// for each term (one, two, three and six characters and more; Chinese,
+// ASCII letters, digits; common and rare; with wildcards) on each of the
+// quick find's fields and the readers' name and input code:
+//   first_ms   the first screen as the book list reads it (the statement
+//              built, the first 257 rows in key order), through the index
+//   count_ms   the record count, through the index
+//   like_*     the same through the plain LIKE scan
+//   first_x, count_x   how many times faster the index is
+//   rows       the count; the run stops with an error unless the index and
+//              the LIKE give the same first screen and the same count
+// and the index's size on disk and its cost per inserted title (titles
+// written with two copies each, in transactions that are rolled back, with
+// and without the index).
+//
+// $VELLUMARK_BENCH_KIND chooses the database kind (see BenchCatalogue.h);
+// the first run upgrades a catalogue made before the index, which builds it.
+
+#include "BenchCatalogue.h"
+
+#include "catalogue/BookRules.h"
+#include "data/DMPas.h"
+#include "data/DbError.h"
+#include "data/Dialect.h"
+#include "data/DurEzeConn.h"
+#include "data/FindIndex.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QSqlQuery>
+
+#include <algorithm>
+#include <functional>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int Titles = 1000000;
+constexpr int FirstPage = 257;
+constexpr int Repeats = 3;
+
+TDM1 &module()
+{
+    static TDM1 *dm = [] {
+        auto *m = new TDM1;
+        if (!m->ConnectDatabase(BenchCatalogue(Titles)))
+            throw TDbError(m->ConnectError());
+        return m;
+    }();
+    return *dm;
+}
+
+// The best of a few runs, in milliseconds; `run` returns what it read.
+template <typename T>
+double bestOf(const std::function<T()> &run, T &result)
+{
+    double best = 1e12;
+    for (int i = 0; i < Repeats; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        result = run();
+        best = std::min(best, timer.nsecsElapsed() / 1e6);
+    }
+    return best;
+}
+
+QList<qint64> firstScreen(TDurEzeConn &conn, const QString &sql, const QString &key)
+{
+    QList<qint64> ids;
+    QSqlQuery q = conn.Select(u"SELECT * FROM (\n"_s + sql + u"\n) vm_t ORDER BY "_s + key
+                              + u" LIMIT "_s + QString::number(FirstPage));
+    const int at = q.record().indexOf(key);
+    while (q.next())
+        ids.append(q.value(at).toLongLong());
+    return ids;
+}
+
+qint64 countOf(TDurEzeConn &conn, const QString &sql)
+{
+    return conn.SingleValue(u"SELECT COUNT(*) FROM (\n"_s + sql + u"\n) vm_t"_s).toLongLong();
+}
+
+struct TCase {
+    QString field;
+    QString term;
+};
+
+// The statements of a search through the index and through the LIKE.
+struct TStatements {
+    std::function<QString()> indexed;  // built anew each time, as the window does
+    QString like;
+    QString key;
+};
+
+TStatements statementsFor(const TCase &c)
+{
+    TDM1 &dm = module();
+    const QString like = dm.Dialect().LikeCondition(c.field, c.term, TLikeMatch::Contains, true);
+    if (c.field.startsWith(u"Reader"_s)) {
+        const QString base = u"SELECT * FROM Readers_view WHERE "_s;
+        return {[&dm, c, base] {
+                    return base + ContainsCondition(dm.DurEzeConn, u"Readers_tab"_s, c.field, c.term);
+                },
+                base + like, u"ReaderID"_s};
+    }
+    const bool ofCopies = IsFindIndexed(u"Copies_tab"_s, c.field);
+    return {[c] { return BuildBookFindSQL(c.field, c.term); },
+            dm.BooksBaseSQL + u" AND "_s
+                + (ofCopies ? u"BookID IN(SELECT BookID FROM Copies_tab WHERE "_s + like + u")"_s
+                            : like),
+            u"BookID"_s};
+}
+
+void BM_Find(benchmark::State &state, const TCase &c)
+{
+    TDurEzeConn &conn = module().DurEzeConn;
+    const TStatements s = statementsFor(c);
+    QList<qint64> indexedIds, likeIds;
+    qint64 indexedCount = 0, likeCount = 0;
+    double first = 0, count = 0, likeFirst = 0, likeCountMs = 0;
+    for (auto _ : state) {
+        first = bestOf<QList<qint64>>([&] { return firstScreen(conn, s.indexed(), s.key); },
+                                      indexedIds);
+        const QString indexedSql = s.indexed();
+        count = bestOf<qint64>([&] { return countOf(conn, indexedSql); }, indexedCount);
+        likeFirst = bestOf<QList<qint64>>([&] { return firstScreen(conn, s.like, s.key); }, likeIds);
+        likeCountMs = bestOf<qint64>([&] { return countOf(conn, s.like); }, likeCount);
+    }
+    if (indexedIds != likeIds || indexedCount != likeCount)
+        state.SkipWithError("the index and the LIKE found different rows");
+    state.counters["first_ms"] = first;
+    state.counters["count_ms"] = count;
+    state.counters["like_first_ms"] = likeFirst;
+    state.counters["like_count_ms"] = likeCountMs;
+    state.counters["first_x"] = likeFirst / first;
+    state.counters["count_x"] = likeCountMs / count;
+    state.counters["rows"] = double(indexedCount);
+    state.SetLabel(BenchKindText().toStdString());
+}
+
+// The index's share of the database.
+void BM_FindIndexSize(benchmark::State &state)
+{
+    TDurEzeConn &conn = module().DurEzeConn;
+    double megabytes = 0;
+    for (auto _ : state) {
+        if (conn.Dialect().Kind() == DatabaseKind::SQLite) {
+            megabytes = conn.SingleValue(u"SELECT SUM(pgsize) FROM dbstat WHERE name LIKE '%Find_fts%'"
+                                         " OR name LIKE '%Gram_fts%' OR name = 'FindSeq_tab'"_s)
+                            .toDouble();
+        } else {
+            megabytes = conn.SingleValue(u"SELECT SUM(pg_relation_size(oid)) FROM pg_class"
+                                         " WHERE relkind = 'i' AND (relname LIKE '%\\_trgm'"
+                                         " OR relname LIKE '%\\_gram')"_s)
+                            .toDouble();
+        }
+    }
+    state.counters["index_MB"] = megabytes / 1048576.0;
+    state.SetLabel(BenchKindText().toStdString());
+}
+
+// Titles per second written with two copies each, as an import writes them,
+// in transactions rolled back afterwards; state.range(0) = 1 with the index,
+// 0 with its triggers or indexes dropped inside the same transaction.
+void BM_FindIndexInsertCost(benchmark::State &state)
+{
+    TDurEzeConn &conn = module().DurEzeConn;
+    const bool withIndex = state.range(0) != 0;
+    constexpr int Batch = 2000;
+    double seconds = 0;
+    for (auto _ : state) {
+        conn.BeginTransaction();
+        try {
+            if (!withIndex)
+                DropFindIndex(conn);
+            const qint64 first =
+                conn.SingleValue(u"SELECT COALESCE(MAX(BookID), 0) + 1 FROM Books_tab"_s).toLongLong();
+            QElapsedTimer timer;
+            timer.start();
+            for (int i = 0; i < Batch; ++i) {
+                const qint64 id = first + i;
+                conn.Execute(u"INSERT INTO Books_tab (BookID, ISBNISSN, BookName, BookInputCode, Author,"
+                             " BookType, CateCode, Publisher, Keywords, SeriesName, TotalCount)"
+                             " VALUES (?, ?, ?, ?, ?, '图书', ?, ?, ?, ?, 2)"_s,
+                             {id, u"978-7-%1-X"_s.arg(id), u"导入的书刊第%1种（第2版）"_s.arg(id),
+                              u"DRDSK%1"_s.arg(id), u"作者%1 著"_s.arg(i % 997),
+                              u"TP%1"_s.arg(i % 300), u"第%1出版社"_s.arg(i % 50),
+                              u"导入；测试%1"_s.arg(i % 100), u"丛书%1"_s.arg(i % 20)});
+                for (int k = 0; k < 2; ++k)
+                    conn.Execute(u"INSERT INTO Copies_tab (BookID, BookBarCode, BookCode) VALUES (?, ?, ?)"_s,
+                                 {id, u"IMP%1-%2"_s.arg(id).arg(k), u"TP%1/%2"_s.arg(i % 300).arg(id)});
+            }
+            seconds = timer.nsecsElapsed() / 1e9;
+        } catch (...) {
+            conn.Rollback();
+            throw;
+        }
+        conn.Rollback();
+    }
+    state.counters["titles_per_s"] = Batch / seconds;
+    state.counters["us_per_title"] = seconds * 1e6 / Batch;
+    state.SetLabel((BenchKindText() + (withIndex ? u", with the index"_s : u", without"_s)).toStdString());
+}
+
+// Each field with terms of the lengths and kinds the catalogue holds; the
+// copies' fields are searched through the copies.
+const QList<TCase> &cases()
+{
+    static const QList<TCase> c{
+        {u"BookName"_s, u"的"_s},            // one Chinese character, a quarter of the titles
+        {u"BookName"_s, u"徽"_s},            // one, rarer
+        {u"BookName"_s, u"徽州"_s},
+        {u"BookName"_s, u"海洋"_s},
+        {u"BookName"_s, u"案例分"_s},
+        {u"BookName"_s, u"算法案例分析"_s},
+        {u"BookName"_s, u"历史%第4版"_s},    // wildcards as typed
+        {u"BookName"_s, u"第_版"_s},
+        {u"BookName"_s, u"2"_s},             // a digit
+        {u"BookName"_s, u"（第2"_s},
+        {u"BookName"_s, u"O'"_s},
+        {u"BookInputCode"_s, u"l"_s},        // empty in the generated catalogue
+        {u"BookInputCode"_s, u"lsyj"_s},
+        {u"Keywords"_s, u"麦田"_s},
+        {u"Keywords"_s, u"语言；麦"_s},
+        {u"BookCode"_s, u"5"_s},             // the copies' call number
+        {u"BookCode"_s, u"B5"_s},
+        {u"BookCode"_s, u"F49/3499"_s},
+        {u"SeriesName"_s, u"丛"_s},          // empty in the generated catalogue
+        {u"BookBarCode"_s, u"7"_s},          // a digit in two million barcodes
+        {u"BookBarCode"_s, u"07"_s},
+        {u"BookBarCode"_s, u"0070000"_s},
+        {u"BookBarCode"_s, u"G000123456"_s}, // one copy
+        {u"ISBNISSN"_s, u"49"_s},
+        {u"ISBNISSN"_s, u"5494-0"_s},
+        {u"ISBNISSN"_s, u"978-7-5494-0001-0"_s},
+        {u"Author"_s, u"卢"_s},
+        {u"Author"_s, u"超敏"_s},
+        {u"Author"_s, u"卢超敏"_s},
+        {u"CateCode"_s, u"B"_s},             // an ASCII letter, either case
+        {u"CateCode"_s, u"n4"_s},
+        {u"CateCode"_s, u"N49"_s},
+        {u"BookType"_s, u"图"_s},            // every title
+        {u"BookType"_s, u"期刊"_s},
+        {u"Publisher"_s, u"美术"_s},
+        {u"Publisher"_s, u"广西美术出版社"_s},
+        {u"ReaderName"_s, u"超"_s},
+        {u"ReaderName"_s, u"程鹏"_s},
+        {u"ReaderName"_s, u"唐超怡"_s},
+        {u"ReaderInputCode"_s, u"t"_s},      // empty in the generated catalogue
+        {u"ReaderInputCode"_s, u"tcy"_s},
+    };
+    return c;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    for (const TCase &c : cases())
+        benchmark::RegisterBenchmark(QString(u"BM_Find/"_s + c.field + u'/' + c.term).toStdString().c_str(),
+                                     [c](benchmark::State &state) { BM_Find(state, c); })
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(1);
+    benchmark::RegisterBenchmark("BM_FindIndexSize", BM_FindIndexSize)->Iterations(1);
+    benchmark::RegisterBenchmark("BM_FindIndexInsertCost", BM_FindIndexInsertCost)
+        ->Arg(1)
+        ->Arg(0)
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(1);
+    return RunBenchmarks(argc, argv);
+}
