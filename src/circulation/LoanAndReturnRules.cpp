@@ -30,8 +30,15 @@ QString findSql(const QString &view, const QList<TDeskFindField> &fields, int fi
         return sql;
     const TDeskFindField &field =
         fields.value(fieldIndex < 0 || fieldIndex >= fields.size() ? 0 : fieldIndex);
-    if (field.exact)
-        return sql + u" WHERE "_s + field.column + u" = "_s + QuotedStr(text);
+    if (field.exact) {
+        sql += u" WHERE "_s + field.column + u" = "_s + QuotedStr(text);
+        // The unique indexes on the codes leave blank codes out; naming
+        // their condition lets both kinds look a card up by its index
+        // instead of reading every reader.
+        if (!text.trimmed().isEmpty())
+            sql += u" AND TRIM("_s + field.column + u") <> ''"_s;
+        return sql;
+    }
     return sql + u" WHERE "_s + LookupContainsCondition(view, field.column, text);
 }
 

@@ -51,7 +51,9 @@ TEST_P(DeskRulesTest, LookupsMatchWholeCodesAndAnyPartOfNames)
     lib->reader(u"张三"_s, u"C001"_s, cate, u"R001"_s, u"ZS"_s);
     lib->reader(u"张三丰"_s, u"C0011"_s, cate, u"R0011"_s, u"ZSF"_s);
 
-    EXPECT_EQ(FindCopySql(0, u"0012345"_s), u"SELECT * FROM Copies_view WHERE BookBarCode = '0012345'"_s);
+    EXPECT_EQ(FindCopySql(0, u"0012345"_s),
+              u"SELECT * FROM Copies_view WHERE BookBarCode = '0012345' AND TRIM(BookBarCode) <> ''"_s);
+    EXPECT_EQ(FindReaderSql(0, u" "_s), u"SELECT * FROM Readers_view WHERE CardID = ' '"_s);
     EXPECT_EQ(FindCopySql(0, {}), u"SELECT * FROM Copies_view"_s);
     const QList<std::tuple<bool, int, QString, int>> cases{
         // book?, field, text, rows
@@ -76,6 +78,19 @@ TEST_P(DeskRulesTest, LookupsMatchWholeCodesAndAnyPartOfNames)
     for (const auto &[book, field, text, rows] : cases) {
         const QString sql = book ? FindCopySql(field, text) : FindReaderSql(field, text);
         EXPECT_EQ(rowsOf(book ? dm->CopyListQuery : dm->ReadersQuery, sql), rows) << sql.toStdString();
+    }
+}
+
+TEST_P(DeskRulesTest, ACardLookupReadsTheCardIndexOnSQLite)
+{
+    if (GetParam() != DatabaseKind::SQLite)
+        GTEST_SKIP() << "the plan is SQLite's";
+    // Every reader read for each scan of a card would be slow at 100,000.
+    for (int field : {0, 3}) {
+        QString plan;
+        for (QSqlQuery q = db->conn().Select(u"EXPLAIN QUERY PLAN "_s + FindReaderSql(field, u"C001"_s)); q.next();)
+            plan += q.value(3).toString() + u"\n"_s;
+        EXPECT_TRUE(plan.contains(u"USING INDEX Readers_"_s)) << plan.toStdString();
     }
 }
 
