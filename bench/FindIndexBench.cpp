@@ -31,6 +31,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QSqlQuery>
+#include <QSqlRecord>
 
 #include <algorithm>
 #include <functional>
@@ -203,7 +204,7 @@ void BM_FindIndexInsertCost(benchmark::State &state)
     }
     state.counters["titles_per_s"] = Batch / seconds;
     state.counters["us_per_title"] = seconds * 1e6 / Batch;
-    state.SetLabel((BenchKindText() + (withIndex ? u", with the index"_s : u", without"_s)).toStdString());
+    state.SetLabel(QString(BenchKindText() + (withIndex ? u", with the index"_s : u", without"_s)).toStdString());
 }
 
 // Each field with terms of the lengths and kinds the catalogue holds; the

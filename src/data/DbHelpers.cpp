@@ -149,9 +149,13 @@ void SetServerNowOverride(const QDateTime &now)
 
 QDateTime GetServerNow()
 {
+    return GetServerNow(GetConnection());
+}
+
+QDateTime GetServerNow(TDurEzeConn &conn)
+{
     if (nowOverride().isValid())
         return nowOverride();
-    TDurEzeConn &conn = GetConnection();
     const QString sql = conn.Dialect().CurrentDateTimeSql();
     if (sql.isEmpty())
         return QDateTime::currentDateTime();

@@ -48,6 +48,9 @@ bool SameTrimmedText(const QVariant &a, const QVariant &b);
 // The database's current date and time (PostgreSQL asks the server; SQLite
 // uses the workstation clock).
 QDateTime GetServerNow();
+// The same read over a given connection (another workstation's, in a
+// program that keeps more than one).
+QDateTime GetServerNow(TDurEzeConn &conn);
 // "YYYY-MM-DD HH:MM:SS" with the time, "YYYY-MM-DD" without.
 QString GetServerNowText(bool withTime);
 // A date (with its time of day when that is not midnight) as an SQL literal.

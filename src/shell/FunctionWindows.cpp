@@ -19,6 +19,9 @@
 // Readers.
 #include "readers/ReadersFrm.h"
 
+// The circulation desk.
+#include "circulation/LoanAndReturnFrm.h"
+
 void RegisterFunctionWindows()
 {
     static const bool registered = [] {
@@ -37,6 +40,9 @@ void RegisterFunctionWindows()
 
         // Readers.
         RegisterFunctionWindow(21, MakeWindowFactory<TReadersForm>());
+
+        // The circulation desk.
+        RegisterFunctionWindow(31, MakeWindowFactory<TLoanAndReturnForm>());
         return true;
     }();
     (void)registered;
