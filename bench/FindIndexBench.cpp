@@ -100,7 +100,11 @@ struct TStatements {
 TStatements statementsFor(const TCase &c)
 {
     TDM1 &dm = module();
-    const QString like = dm.Dialect().LikeCondition(c.field, c.term, TLikeMatch::Contains, true);
+    // The column in an expression no index covers: the scan itself, as
+    // before the index (PostgreSQL's trigram index would answer the LIKE
+    // on the bare column).
+    const QString like = dm.Dialect().LikeCondition(u"("_s + c.field + u" || '')"_s, c.term,
+                                                    TLikeMatch::Contains, true);
     if (c.field.startsWith(u"Reader"_s)) {
         const QString base = u"SELECT * FROM Readers_view WHERE "_s;
         return {[&dm, c, base] {

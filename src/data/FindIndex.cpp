@@ -4,6 +4,9 @@
 #include "Dialect.h"
 #include "DurEzeConn.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QSqlQuery>
 #include <QVariantList>
 
@@ -20,8 +23,11 @@ constexpr char32_t Pad = 1;
 // FindSeq_tab per character position. Every searched column is far
 // shorter; a longer value is refused rather than indexed in part.
 constexpr int MaxIndexedLength = 4096;
-// From this many rows holding a piece, the scan beats the index.
-constexpr int CommonPieceRows = 5000;
+// From this many rows holding a piece, the scan in key order finds the
+// first screen sooner than the index (measured at a million titles):
+// SQLite reads the index's row numbers, PostgreSQL the rows themselves.
+constexpr int SqliteCommonPieceRows = 20000;
+constexpr int PostgresCommonPieceRows = 5000;
 
 } // namespace
 
@@ -299,11 +305,12 @@ QString ContainsCondition(TDurEzeConn &conn, const QString &table, const QString
         const QString inIndex = sqliteIndexCondition(t, column, pieces);
         // A piece that many rows hold: reading them all through the index
         // costs more than the scan, which finds a screenful among the first
-        // few thousand rows and counts all in one pass.
+        // few thousand rows and counts all in one pass. The index itself
+        // says how many, up to the bound, in a moment.
         const QVariant hits = conn.SingleValue(
             u"SELECT COUNT(*) FROM (SELECT 1 FROM %1 WHERE %2 %3 LIMIT %4) vm_p"_s.arg(
-                t.table, t.key, inIndex, QString::number(CommonPieceRows)));
-        if (hits.toInt() >= CommonPieceRows)
+                t.table, t.key, inIndex, QString::number(SqliteCommonPieceRows)));
+        if (hits.toInt() >= SqliteCommonPieceRows)
             return like;
         return q + t.key + u' ' + inIndex + u" AND "_s + like;
     }
@@ -317,8 +324,18 @@ QString ContainsCondition(TDurEzeConn &conn, const QString &table, const QString
     for (const std::u32string &p : pieces)
         grams.append(QuotedStr(asciiLower(p)));
     grams.removeDuplicates();
-    return pgGramsExpr(q + column) + u" @> ARRAY["_s + grams.join(u", "_s) + u"]::text[] AND "_s
-           + like;
+    const QString inIndex = u" @> ARRAY["_s + grams.join(u", "_s) + u"]::text[]"_s;
+    // The planner's estimate from the index's statistics costs no reading.
+    QSqlQuery plan = conn.Select(u"EXPLAIN (FORMAT JSON) SELECT 1 FROM "_s + t.table + u" WHERE "_s
+                                 + pgGramsExpr(column) + inIndex);
+    if (plan.next()) {
+        const QJsonArray top = QJsonDocument::fromJson(plan.value(0).toString().toUtf8()).array();
+        const double rows = top.at(0).toObject().value(u"Plan"_s).toObject()
+                                .value(u"Plan Rows"_s).toDouble();
+        if (rows >= PostgresCommonPieceRows)
+            return like;
+    }
+    return pgGramsExpr(q + column) + inIndex + u" AND "_s + like;
 }
 
 void CreateFindIndex(TDurEzeConn &conn)

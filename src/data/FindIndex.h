@@ -42,8 +42,9 @@ bool IsFindIndexed(const QString &table, const QString &column);
 // dot) qualifies the columns where the query joins several tables. A column
 // the index does not cover gets the plain LIKE condition. Throws TDbError
 // as LikeCondition does.
-// On SQLite, a piece so common that the scan beats the index gets the
-// plain LIKE condition too (asked of the index, which answers in a moment).
+// A short piece so common that the scan beats the index gets the plain
+// LIKE condition too (SQLite asks the index how many rows hold it, up to a
+// bound; PostgreSQL its planner's estimate).
 QString ContainsCondition(TDurEzeConn &conn, const QString &table, const QString &column,
                           const QString &text, bool wildcards = true,
                           const QString &qualifier = {});
