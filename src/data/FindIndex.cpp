@@ -26,7 +26,7 @@ constexpr int MaxIndexedLength = 4096;
 // From this many rows holding a piece, the scan in key order finds the
 // first screen sooner than the index (measured at a million titles):
 // SQLite reads the index's row numbers, PostgreSQL the rows themselves.
-constexpr int SqliteCommonPieceRows = 20000;
+constexpr int SqliteCommonPieceRows = 10000;
 constexpr int PostgresCommonPieceRows = 5000;
 
 } // namespace
@@ -84,8 +84,14 @@ QString asciiLower(const std::u32string &s)
     return fromUcs4(out);
 }
 
-QString sqliteIndexCondition(const TFindIndexedTable &t, const QString &column,
-                             const QList<std::u32string> &pieces)
+// The FTS5 table and MATCH text that answer the pieces.
+struct TSqliteMatch {
+    QString table;
+    QString match;  // quoted
+};
+
+TSqliteMatch sqliteMatch(const TFindIndexedTable &t, const QString &column,
+                         const QList<std::u32string> &pieces)
 {
     QStringList phrases;
     for (const std::u32string &p : pieces)
@@ -101,8 +107,7 @@ QString sqliteIndexCondition(const TFindIndexedTable &t, const QString &column,
         phrases.append(column + u" : "_s + ftsString(token));
         fts = t.stem + u"Gram_fts"_s;
     }
-    return u"IN (SELECT rowid FROM %1 WHERE %1 MATCH %2)"_s.arg(fts,
-                                                              QuotedStr(phrases.join(u" AND "_s)));
+    return {fts, QuotedStr(phrases.join(u" AND "_s))};
 }
 
 // The column's one- and two-character pieces, ASCII letters folded, as
@@ -302,17 +307,18 @@ QString ContainsCondition(TDurEzeConn &conn, const QString &table, const QString
         return like;
     const TFindIndexedTable &t = *indexedTable(table);
     if (dialect.Kind() == DatabaseKind::SQLite) {
-        const QString inIndex = sqliteIndexCondition(t, column, pieces);
+        const TSqliteMatch m = sqliteMatch(t, column, pieces);
         // A piece that many rows hold: reading them all through the index
         // costs more than the scan, which finds a screenful among the first
-        // few thousand rows and counts all in one pass. The index itself
-        // says how many, up to the bound, in a moment.
+        // few thousand rows. The index itself says how many, up to the
+        // bound, reading no more of its list than that.
         const QVariant hits = conn.SingleValue(
-            u"SELECT COUNT(*) FROM (SELECT 1 FROM %1 WHERE %2 %3 LIMIT %4) vm_p"_s.arg(
-                t.table, t.key, inIndex, QString::number(SqliteCommonPieceRows)));
+            u"SELECT COUNT(*) FROM (SELECT 1 FROM %1 WHERE %1 MATCH %2 LIMIT %3) vm_p"_s.arg(
+                m.table, m.match, QString::number(SqliteCommonPieceRows)));
         if (hits.toInt() >= SqliteCommonPieceRows)
             return like;
-        return q + t.key + u' ' + inIndex + u" AND "_s + like;
+        return q + t.key + u" IN (SELECT rowid FROM %1 WHERE %1 MATCH %2) AND "_s.arg(m.table, m.match)
+               + like;
     }
 
     // PostgreSQL: pg_trgm answers the LIKE itself from three characters on.
