@@ -45,7 +45,7 @@ TBookDetailsForm::TBookDetailsForm(QWidget *parent) : QDialog(parent)
     setObjectName(u"BookDetailsForm"_s);
     setWindowTitle(u"书刊详细信息"_s);
     setSizeGripEnabled(true);
-    resize(860, 640);
+    resize(1000, 740);
 
     TDataSet *books = DM1->BooksQuery;
     TDataSet *copies = DM1->CopiesQuery;
@@ -82,6 +82,8 @@ TBookDetailsForm::TBookDetailsForm(QWidget *parent) : QDialog(parent)
     CopiesGrid = new TDataGrid(copies, this);
     CopiesGrid->setObjectName(u"CopiesGrid"_s);
     CopiesGrid->setContextMenuPolicy(Qt::NoContextMenu);
+    CopiesGrid->SetFilterRowVisible(false);
+    CopiesGrid->setMinimumHeight(160);
     CopiesGrid->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
 
     auto *main = new QVBoxLayout(this);

@@ -50,6 +50,8 @@ TPeruselleForm::TPeruselleForm(QWidget *parent)
     DataGrid = new TDataGrid(DM1->BooksQuery, central);
     DataGrid->setObjectName(u"DataGrid"_s);
     DataGrid->setContextMenuPolicy(Qt::NoContextMenu);
+    // The search bar is the reader's one way to narrow the list.
+    DataGrid->SetFilterRowVisible(false);
     column->addWidget(DataGrid, 1);
     setCentralWidget(central);
 
@@ -158,7 +160,7 @@ QWidget *TPeruselleForm::buildSearchBar()
 
 QPixmap TPeruselleForm::BuiltInBanner()
 {
-    QPixmap pm(900, BannerHeight);
+    QPixmap pm(1100, BannerHeight);
     QPainter p(&pm);
     p.setRenderHint(QPainter::Antialiasing);
     QLinearGradient bg(0, 0, pm.width(), 0);

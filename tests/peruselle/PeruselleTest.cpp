@@ -171,6 +171,7 @@ TEST_P(PeruselleTest, StartsWithEveryTitleAndTheListsColumns)
                            u"登记日期"_s, u"操作员"_s}));
     EXPECT_EQ(form->DataGrid->selectionBehavior(), QAbstractItemView::SelectRows);
     EXPECT_EQ(form->DataGrid->selectionMode(), QAbstractItemView::ExtendedSelection);
+    EXPECT_FALSE(form->DataGrid->FilterRowVisible());
 }
 
 TEST_P(PeruselleTest, FindsByEachFieldAndCountsEveryResult)
