@@ -8,6 +8,7 @@
 #include "data/DemoLibrary.h"
 #include "data/DurEzeConn.h"
 #include "data/FindIndex.h"
+#include "data/ReadOnlyRole.h"
 
 #include <QCommandLineParser>
 #include <QDir>
@@ -78,7 +79,7 @@ int run(const QCommandLineParser &p)
 {
     const QStringList args = p.positionalArguments();
     if (args.isEmpty()) {
-        err() << u"缺少命令：init、demo、upgrade、reindex 或 generate N。"_s << Qt::endl;
+        err() << u"缺少命令：init、demo、upgrade、reindex、generate N 或 readonly-role 名称。"_s << Qt::endl;
         return 2;
     }
     const QString command = args.first();
@@ -161,6 +162,20 @@ int run(const QCommandLineParser &p)
               << Qt::endl;
         return 0;
     }
+    if (command == u"readonly-role") {
+        const QString role = args.value(1);
+        if (role.isEmpty()) {
+            err() << u"readonly-role 需要一个角色名：公共查询终端登录数据库所用的用户名。"_s << Qt::endl;
+            return 2;
+        }
+        TDurEzeConn conn;
+        conn.Open(s);
+        CreateReadOnlyRole(conn, role, p.value(u"role-password"_s));
+        out() << u"已创建只读角色 %1：%2"_s.arg(role, describe(s)) << Qt::endl
+              << u"请在公共查询终端的 Config.INI 的 [PostgreSQL] 中设置 User=%1 及其密码。"_s.arg(role)
+              << Qt::endl;
+        return 0;
+    }
     err() << u"未知命令：%1"_s.arg(command) << Qt::endl;
     return 2;
 }
@@ -211,10 +226,11 @@ int main(int argc, char *argv[])
         "  upgrade       把已有的数据库升级到本程序的版本\n"
         "  reindex       重建书刊和读者的检索索引\n"
         "  generate N    生成 N 种书刊及相应的复本、读者和借阅记录（用于性能测试）\n"
+        "  readonly-role 名称  为公共查询终端创建只能读取数据的 PostgreSQL 登录角色\n"
         "不指定数据库时，使用程序目录下 Config.INI 所指的数据库。"_s);
     const QCommandLineOption help({u"h"_s, u"help"_s}, u"显示本帮助。"_s);
     p.addOption(help);
-    p.addPositionalArgument(u"命令"_s, u"init | demo | upgrade | reindex | generate N"_s);
+    p.addPositionalArgument(u"命令"_s, u"init | demo | upgrade | reindex | generate N | readonly-role 名称"_s);
     p.addOption({u"demo"_s, u"init 之后载入示例图书馆。"_s});
     p.addOption({u"if-missing"_s, u"数据库已存在时 init 什么也不做。"_s});
     p.addOption({u"config"_s, u"读取此 INI 文件中的数据库设置。"_s, u"文件"_s});
@@ -222,6 +238,7 @@ int main(int argc, char *argv[])
     p.addOption({u"pg"_s, u"使用 PostgreSQL 数据库：主机[:端口]/数据库名。"_s, u"位置"_s});
     p.addOption({u"user"_s, u"PostgreSQL 用户名。"_s, u"用户名"_s});
     p.addOption({u"password"_s, u"PostgreSQL 密码。"_s, u"密码"_s});
+    p.addOption({u"role-password"_s, u"readonly-role 所建角色的密码。"_s, u"密码"_s});
     parseArguments(p, help);
 
     try {

@@ -21,6 +21,11 @@ struct TConnectionSettings {
     QString SqlServerUser;
     QString SqlServerPassword;
 
+    // Not a key of Config.INI: the public catalogue opens the database for
+    // reading only (an SQLite file read-only, a PostgreSQL session read-only)
+    // and never upgrades its schema.
+    bool ReadOnly = false;
+
     bool isSQLite() const { return DBType == 0; }
     bool isPostgreSQL() const { return DBType == 2; }
 };

@@ -35,9 +35,11 @@ TDM1::~TDM1()
         DM1 = nullptr;
 }
 
-bool TDM1::ConnectDatabase()
+bool TDM1::ConnectDatabase(TConnectMode mode)
 {
-    return ConnectDatabase(ReadConnectionSettings(GetConfigPath(), GetAppPath()));
+    TConnectionSettings s = ReadConnectionSettings(GetConfigPath(), GetAppPath());
+    s.ReadOnly = mode == TConnectMode::ReadOnly;
+    return ConnectDatabase(s);
 }
 
 bool TDM1::ConnectDatabase(const TConnectionSettings &s)
@@ -61,11 +63,18 @@ bool TDM1::ConnectDatabase(const TConnectionSettings &s)
         // A database without the library's tables is as unusable as a
         // missing one, and one of an older version is brought up to date:
         // say so now rather than at the first window.
-        UpgradeSchema(DurEzeConn);
+        if (s.ReadOnly)
+            RequireCurrentSchema(DurEzeConn);
+        else
+            UpgradeSchema(DurEzeConn);
     } catch (const TDbError &e) {
         DurEzeConn.Close();
         m_connectError = ConnectFailureMessage(e.message());
         return false;
+    }
+    if (s.ReadOnly) {
+        for (TDataSet *dataSet : DataSets())
+            dataSet->SetReadOnly(true);
     }
     prepareBaseSql();
     return true;

@@ -15,6 +15,10 @@
 
 class TDataSet;
 
+// How a program uses the database: the staff program reads and writes (and
+// brings an older schema up to date); the public catalogue only reads.
+enum class TConnectMode { ReadWrite, ReadOnly };
+
 class TDM1 : public QObject
 {
     Q_OBJECT
@@ -24,8 +28,11 @@ public:
 
     // Reads Config.INI (GetConfigPath) and opens the connection. On failure
     // returns false and ConnectError() holds the message to show.
-    bool ConnectDatabase();
-    // The same with settings already read (tests, the database tool).
+    bool ConnectDatabase(TConnectMode mode = TConnectMode::ReadWrite);
+    // The same with settings already read (tests, the database tool). With
+    // settings.ReadOnly the schema must be current (nothing is upgraded)
+    // and every dataset refuses to append, edit or delete, so the insert
+    // and post rules are never reached.
     bool ConnectDatabase(const TConnectionSettings &settings);
     QString ConnectError() const { return m_connectError; }
 

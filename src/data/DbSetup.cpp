@@ -168,6 +168,22 @@ int UpgradeSchema(TDurEzeConn &conn)
     return CurrentSchemaVersion - version;
 }
 
+void RequireCurrentSchema(TDurEzeConn &conn)
+{
+    const int version = SchemaVersion(conn);
+    if (version < 0)
+        throw TDbError(u"该数据库不是本系统的数据库。"_s);
+    if (version < CurrentSchemaVersion)
+        throw TDbError(u"该数据库的版本（%1）比本程序（%2）旧。公共查询只读取数据库，不会升级它；"
+                       "请先用管理程序 Vellumark 或命令“vellumark-db upgrade”升级数据库。"_s
+                           .arg(version)
+                           .arg(CurrentSchemaVersion));
+    if (version > CurrentSchemaVersion)
+        throw TDbError(u"该数据库的版本（%1）比本程序（%2）新，请使用新版本的程序打开它。"_s
+                           .arg(version)
+                           .arg(CurrentSchemaVersion));
+}
+
 bool DatabaseExists(const TConnectionSettings &s)
 {
     if (s.isSQLite())

@@ -28,6 +28,12 @@ int SchemaVersion(TDurEzeConn &conn);
 // database.
 int UpgradeSchema(TDurEzeConn &conn);
 
+// Refuses (TDbError) a database that a reader cannot use as it stands: one
+// that is no library database, or one of another version than this
+// program's. A read-only connection upgrades nothing, so an older database
+// is named as such, with how to bring it up to date.
+void RequireCurrentSchema(TDurEzeConn &conn);
+
 // True when the database the settings name exists (an SQLite file, or a
 // PostgreSQL database on its server).
 bool DatabaseExists(const TConnectionSettings &settings);

@@ -26,9 +26,14 @@ public:
     QString KindText() const override { return u"SQLite"_s; }
     QString DriverName() const override { return u"QSQLITE"_s; }
 
-    QStringList SessionSetup() const override
+    QStringList SessionSetup(bool readOnly) const override
     {
         // WAL lets the public catalogue read while the staff program writes.
+        // A reader takes the file's journal mode as it is (switching it is
+        // a write), and query_only refuses writes even where the file's
+        // permissions would allow them.
+        if (readOnly)
+            return {u"PRAGMA query_only = ON"_s};
         return {u"PRAGMA journal_mode = WAL"_s};
     }
     QString LockTimeoutSql(int milliseconds) const override
@@ -104,11 +109,14 @@ public:
     QString KindText() const override { return u"PostgreSQL"_s; }
     QString DriverName() const override { return u"QPSQL"_s; }
 
-    QStringList SessionSetup() const override
+    QStringList SessionSetup(bool readOnly) const override
     {
-        return {u"SET client_encoding TO 'UTF8'"_s, u"SET datestyle TO ISO, YMD"_s,
-                // A backslash in a literal is an ordinary character.
-                u"SET standard_conforming_strings TO on"_s};
+        QStringList sql{u"SET client_encoding TO 'UTF8'"_s, u"SET datestyle TO ISO, YMD"_s,
+                        // A backslash in a literal is an ordinary character.
+                        u"SET standard_conforming_strings TO on"_s};
+        if (readOnly)
+            sql.append(u"SET SESSION CHARACTERISTICS AS TRANSACTION READ ONLY"_s);
+        return sql;
     }
     QString LockTimeoutSql(int milliseconds) const override
     {

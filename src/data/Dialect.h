@@ -33,8 +33,10 @@ public:
     virtual QString KindText() const = 0;   // the `DatabaseKindText`
     virtual QString DriverName() const = 0; // the QtSql driver
 
-    // Statements run right after the connection opens.
-    virtual QStringList SessionSetup() const = 0;
+    // Statements run right after the connection opens; a read-only session
+    // (the public catalogue) changes nothing in the database and refuses
+    // every write.
+    virtual QStringList SessionSetup(bool readOnly) const = 0;
     // How long a statement waits for another connection's lock before it
     // fails as busy: the same bound on both kinds.
     virtual QString LockTimeoutSql(int milliseconds) const = 0;

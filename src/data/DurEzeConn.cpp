@@ -112,6 +112,10 @@ TDbError DbErrorFor(const QSqlError &e, const QString &detail)
     // SQLite's codes are short numbers; PostgreSQL's are five-character
     // SQLSTATEs, some of them digits only.
     const int sqliteCode = code.size() < 5 ? code.toInt() & 0xff : -1;
+    // SQLite 8 SQLITE_READONLY (a file opened read-only, query_only);
+    // PostgreSQL 25006 read_only_sql_transaction.
+    if (sqliteCode == 8 || code == u"25006"_s)
+        return TDbError(u"数据库以只读方式打开，不能修改其中的数据。"_s, full);
     if (code == u"55P03"_s || code == u"40P01"_s || sqliteCode == 5 || sqliteCode == 6
         || text.contains(u"database is locked"_s))
         return TDbError(u"数据库正忙，请稍后重试。"_s, full, TDbErrorKind::Busy);
@@ -152,13 +156,17 @@ TDurEzeConn::~TDurEzeConn()
 void TDurEzeConn::Open(const TConnectionSettings &s)
 {
     Close();
+    m_readOnly = s.ReadOnly;
     if (s.isSQLite()) {
         if (!QFileInfo(s.SQLiteFile).isFile())
             throw TDbError(u"数据库文件不存在：%1"_s.arg(s.SQLiteFile));
         checkLibraryFile(s.SQLiteFile);
         m_db = QSqlDatabase::addDatabase(u"QSQLITE"_s, m_name);
         m_db.setDatabaseName(s.SQLiteFile);
-        m_db.setConnectOptions(u"QSQLITE_BUSY_TIMEOUT=%1"_s.arg(m_lockTimeoutMs));
+        QString options = u"QSQLITE_BUSY_TIMEOUT=%1"_s.arg(m_lockTimeoutMs);
+        if (m_readOnly)
+            options += u";QSQLITE_OPEN_READONLY"_s;
+        m_db.setConnectOptions(options);
         openWith(u"QSQLITE"_s, DatabaseKind::SQLite);
     } else if (s.isPostgreSQL()) {
         m_db = QSqlDatabase::addDatabase(u"QPSQL"_s, m_name);
@@ -179,6 +187,7 @@ void TDurEzeConn::Open(const TConnectionSettings &s)
 void TDurEzeConn::CreateSQLite(const QString &fileName)
 {
     Close();
+    m_readOnly = false;
     m_db = QSqlDatabase::addDatabase(u"QSQLITE"_s, m_name);
     m_db.setDatabaseName(fileName);
     m_db.setConnectOptions(u"QSQLITE_BUSY_TIMEOUT=%1"_s.arg(m_lockTimeoutMs));
@@ -197,7 +206,7 @@ void TDurEzeConn::openWith(const QString &driver, DatabaseKind kind)
         throw TDbError(text.isEmpty() ? u"无法打开数据库。"_s : text);
     }
     try {
-        for (const QString &sql : m_dialect->SessionSetup())
+        for (const QString &sql : m_dialect->SessionSetup(m_readOnly))
             Execute(sql);
         Execute(m_dialect->LockTimeoutSql(m_lockTimeoutMs));
     } catch (...) {

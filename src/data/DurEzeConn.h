@@ -36,12 +36,14 @@ public:
     // exist is an error: opening never creates one. Nor does it change a
     // file that is no library database (an empty file, another program's
     // database): that is looked at read-only first, and refused. Throws
-    // TDbError with the driver's text as message.
+    // TDbError with the driver's text as message. With settings.ReadOnly the
+    // connection only reads: every write through it fails.
     void Open(const TConnectionSettings &settings);
     // Opens (creating) an SQLite file; only the database tool and tests use it.
     void CreateSQLite(const QString &fileName);
     void Close();
     bool IsOpen() const;
+    bool ReadOnly() const { return m_readOnly; }
 
     const TDialect &Dialect() const { return *m_dialect; }
     QSqlDatabase &Database() { return m_db; }
@@ -93,6 +95,7 @@ private:
     QSqlDatabase m_db;
     std::unique_ptr<TDialect> m_dialect;
     bool m_inTransaction = false;
+    bool m_readOnly = false;
     int m_lockTimeoutMs = DefaultLockTimeoutMs;
     std::vector<std::function<void()>> m_afterCommit;
     std::vector<std::function<void()>> m_afterRollback;

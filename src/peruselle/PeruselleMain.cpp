@@ -1,7 +1,9 @@
-// The public catalogue: splash, data module, connection, its one window.
+// The public catalogue: splash, data module, connection, its search window.
 // Like the staff program it reads Config.INI beside its executable, but it
-// has no login, rights, log or parameters, and it links only the core and
-// the forms library.
+// has no login, rights, log or parameters, it links only the core and the
+// forms library, and it opens the database for reading only.
+
+#include "PeruselleFrm.h"
 
 #include "data/AppPaths.h"
 #include "data/DMPas.h"
@@ -10,7 +12,7 @@
 #include "forms/SplashFrm.h"
 
 #include <QApplication>
-#include <QMainWindow>
+#include <QScreen>
 
 using namespace Qt::StringLiterals;
 
@@ -25,17 +27,18 @@ int main(int argc, char *argv[])
     splash->ShowAndFadeIn();
 
     DM1 = new TDM1(&app);
-    if (!DM1->ConnectDatabase()) {
+    if (!DM1->ConnectDatabase(TConnectMode::ReadOnly)) {
         delete splash;
         ShowError(DM1->ConnectError());
         return 1;
     }
 
-    // The search window to come; for now the frame it will fill.
-    QMainWindow mainForm;
-    mainForm.setObjectName(u"PeruselleForm"_s);
-    mainForm.setWindowTitle(u"Orvella图书馆公共查询 - 桌面版"_s);
+    TPeruselleForm mainForm;
     delete splash;
+    // The screen's size first, for desktops whose window manager does not
+    // maximise on request (a borderless window often is not).
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        mainForm.setGeometry(screen->availableGeometry());
     mainForm.showMaximized();
     return app.exec();
 }
