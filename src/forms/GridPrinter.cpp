@@ -11,72 +11,241 @@
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QTextDocument>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextLayout>
 
 #include <functional>
 
 using namespace Qt::StringLiterals;
+
+namespace {
+
+// The smallest grid font a page is shrunk to before its columns are split.
+constexpr double MinFontSize = 7;
+
+// Fonts on paper. Noto Sans CJK, which the system picks for Chinese where
+// the named font is missing, gives PDFs a wrong text layer (its radicals
+// share glyphs with the ideographs, so 人 is written as the radical ⼈, and
+// digits after a Latin letter are lost): WenQuanYi Zen Hei comes next, then
+// the Hanazono fonts for the rare characters of names (beyond the BMP).
+QFont paperFont(const QString &family, double pointSize, bool bold = false)
+{
+    QFont font(family);
+    font.setFamilies({family, u"WenQuanYi Zen Hei"_s, u"HanaMinA"_s, u"HanaMinB"_s});
+    font.setPointSizeF(pointSize);
+    font.setBold(bold);
+    return font;
+}
+
+// A rich-text block in the paper fonts, each run keeping its own first.
+void setPaperHtml(QTextDocument &doc, const QString &html, const QFont &font)
+{
+    doc.setDefaultFont(font);
+    doc.setDocumentMargin(0);
+    doc.setHtml(html);
+    QList<std::tuple<int, int, QString>> runs;
+    for (QTextBlock block = doc.begin(); block.isValid(); block = block.next())
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            const QStringList families = fragment.charFormat().fontFamilies().toStringList();
+            runs.append({fragment.position(), fragment.length(),
+                         families.isEmpty() ? font.family() : families.constFirst()});
+        }
+    QTextCursor cursor(&doc);
+    for (const auto &[position, length, family] : runs) {
+        cursor.setPosition(position);
+        cursor.setPosition(position + length, QTextCursor::KeepAnchor);
+        QTextCharFormat format;
+        format.setFontFamilies(paperFont(family, 9).families());
+        cursor.mergeCharFormat(format);
+    }
+}
+
+bool wraps(const TGridOutputSource &source, int column)
+{
+    return source.Kind(column) == TGridOutputSource::TKind::Text;
+}
+
+// A text laid out in `width`: text columns wrap at word boundaries, or
+// anywhere where a word is wider than the column (Chinese has no spaces);
+// numbers and dates stay on one line.
+struct TCellLines {
+    QList<int> starts;      // where each line begins in the text
+    QList<double> heights;  // each line's height
+    double height(int from, int to) const
+    {
+        double h = 0;
+        for (int i = from; i < to; ++i)
+            h += heights[i];
+        return h;
+    }
+};
+
+void setUpLayout(QTextLayout &layout, const QString &text, double width, bool wrap,
+                 Qt::Alignment alignment)
+{
+    QString shown = text;
+    shown.replace(u'\n', QChar::LineSeparator);
+    layout.setText(shown);
+    QTextOption option(alignment);
+    option.setWrapMode(wrap ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    double y = 0;
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        line.setPosition(QPointF(0, y));
+        y += line.height();
+    }
+    layout.endLayout();
+}
+
+TCellLines cellLines(const QString &text, const QFont &font, QPaintDevice *device, double width, bool wrap)
+{
+    QTextLayout layout(QString(), font, device);
+    setUpLayout(layout, text, width, wrap, Qt::AlignLeft);
+    TCellLines out;
+    for (int i = 0; i < layout.lineCount(); ++i) {
+        out.starts.append(layout.lineAt(i).textStart());
+        out.heights.append(layout.lineAt(i).height());
+    }
+    if (out.starts.isEmpty()) {
+        out.starts.append(0);
+        out.heights.append(QFontMetricsF(font, device).height());
+    }
+    return out;
+}
+
+} // namespace
+
+TGridPrinter::TColumnPlan TGridPrinter::PlanColumns(QPaintDevice *device, double pageWidth,
+                                                    const TGridOutputSource &source) const
+{
+    const QFont base = paperFont(FontName, FontSize);
+    const QFontMetricsF metrics(base, device);
+    const double pad = metrics.height() * 0.25;
+    const double em = metrics.horizontalAdvance(u"国"_s);
+    const int columns = source.ColumnCount();
+    // At the base size: what each column needs at least (numbers and dates
+    // whole, text four characters wide) and what shows it on one line.
+    QList<double> least(columns), whole(columns);
+    for (int c = 0; c < columns; ++c) {
+        double widest = 0;
+        for (int r = 0; r < source.RowCount(); ++r)
+            for (const QString &line : source.Cell(r, c).split(u'\n'))
+                widest = std::max(widest, metrics.horizontalAdvance(line));
+        QFont bold = base;
+        bold.setBold(true);
+        const double caption = QFontMetricsF(bold, device).horizontalAdvance(source.Caption(c));
+        // Measured once at the base size and scaled: a little room for the
+        // rounding of smaller sizes.
+        whole[c] = (std::max(widest, caption) + 2 * pad) * 1.03 + 2;
+        least[c] = wraps(source, c) ? std::min(whole[c], 4 * em + 2 * pad)
+                                    : (widest + 2 * pad) * 1.03 + 2;
+    }
+    const auto sum = [](const QList<double> &widths, const QList<int> &which) {
+        double total = 0;
+        for (int c : which)
+            total += widths[c];
+        return total;
+    };
+    QList<int> all;
+    for (int c = 0; c < columns; ++c)
+        all.append(c);
+
+    TColumnPlan plan;
+    plan.fontSize = FontSize;
+    while (plan.fontSize > MinFontSize && sum(least, all) * plan.fontSize / FontSize > pageWidth)
+        plan.fontSize = std::max(MinFontSize, plan.fontSize - 0.5);
+    const double scale = plan.fontSize / FontSize;
+    // Columns that still do not fit go on pages of their own, left to right.
+    plan.bands.append(QList<int>());
+    double used = 0;
+    for (int c = 0; c < columns; ++c) {
+        if (!plan.bands.last().isEmpty() && used + least[c] * scale > pageWidth) {
+            plan.bands.append(QList<int>());
+            used = 0;
+        }
+        plan.bands.last().append(c);
+        used += least[c] * scale;
+    }
+    // Within a band: text columns grow towards one line each, then every
+    // column shares what is left by its width on screen.
+    plan.widths.resize(columns);
+    for (const QList<int> &band : plan.bands) {
+        double spare = pageWidth - sum(least, band) * scale;
+        double growth = 0;
+        for (int c : band)
+            growth += (whole[c] - least[c]) * scale;
+        const double grown = growth > 0 ? std::min(1.0, std::max(spare, 0.0) / growth) : 0;
+        for (int c : band)
+            plan.widths[c] = (least[c] + (whole[c] - least[c]) * grown) * scale;
+        spare = pageWidth - sum(plan.widths, band);
+        double screen = 0;
+        for (int c : band)
+            screen += std::max(source.ColumnWidth(c), 1);
+        for (int c : band)
+            plan.widths[c] += std::max(spare, 0.0) * std::max(source.ColumnWidth(c), 1) / screen;
+    }
+    return plan;
+}
 
 // Lays out pages one after another and hands each over when it is full.
 class TGridPrinter::TPager
 {
 public:
     TPager(const TGridPrinter &printer, QPaintDevice *device, const QRectF &page,
-           const TGridOutputSource &source, std::function<void(const TPrintPage &)> emitPage)
+           const TGridOutputSource &source, std::function<void(const TPrintPage &)> emitPage,
+           const QString &turnedNote = {})
         : m_printer(printer), m_device(device), m_page(page), m_source(source),
-          m_emit(std::move(emitPage)),
-          m_font(printer.FontName, printer.FontSize),
-          m_metrics(m_font, device)
+          m_emit(std::move(emitPage)), m_turnedNote(turnedNote),
+          m_plan(printer.PlanColumns(device, page.width(), source)),
+          m_font(paperFont(printer.FontName, m_plan.fontSize)),
+          m_bold(paperFont(printer.FontName, m_plan.fontSize, true))
     {
-        m_pad = m_metrics.height() * 0.25;
-        m_footerHeight = m_metrics.height() * 2;
+        const QFontMetricsF metrics(m_font, device);
+        m_pad = metrics.height() * 0.25;
+        m_footerHeight = metrics.height() * 2;
         m_bottom = m_page.bottom() - m_footerHeight;
-        fitColumns();
     }
 
     void run()
     {
         startPage();
         placeHtml(m_printer.Substituted(m_printer.BeforeGridText));
-        placeTitles();
-        for (int r = 0; r < m_source.RowCount(); ++r)
-            placeRow(r);
+        for (int b = 0; b < m_plan.bands.size(); ++b) {
+            m_band = m_plan.bands[b];
+            if (b > 0)
+                newPage(false);
+            placeNote(b);
+            placeTitles();
+            for (int r = 0; r < m_source.RowCount(); ++r)
+                placeRow(r);
+        }
         placeHtml(m_printer.Substituted(m_printer.AfterGridText));
         finishPage();
     }
 
 private:
-    void fitColumns()
+    double width(int c) const { return m_plan.widths[c]; }
+    double left(int c) const
     {
-        double total = 0;
-        for (int c = 0; c < m_source.ColumnCount(); ++c)
-            total += std::max(m_source.ColumnWidth(c), 1);
         double x = m_page.left();
-        for (int c = 0; c < m_source.ColumnCount(); ++c) {
-            const double w = m_page.width() * std::max(m_source.ColumnWidth(c), 1) / total;
-            m_columns.append({x, w});
-            x += w;
+        for (int other : m_band) {
+            if (other == c)
+                break;
+            x += width(other);
         }
-    }
-
-    double textHeight(const QString &text, double width) const
-    {
-        const QRectF box = m_metrics.boundingRect(QRectF(0, 0, std::max(width - 2 * m_pad, 1.0), 1e6),
-                                                  Qt::TextWordWrap, text);
-        return std::max(box.height(), m_metrics.height()) + 2 * m_pad;
-    }
-
-    double rowHeight(const std::function<QString(int)> &text) const
-    {
-        double h = 0;
-        for (int c = 0; c < m_columns.size(); ++c)
-            h = std::max(h, textHeight(text(c), m_columns[c].second));
-        return h;
+        return x;
     }
 
     void startPage()
     {
         m_current = TPrintPage();
         m_current.number = ++m_pageNumber;
+        m_current.font = m_font;
+        m_current.pad = m_pad;
         m_y = m_page.top();
     }
 
@@ -84,7 +253,7 @@ private:
     {
         const double lineY = m_page.bottom() - m_footerHeight + m_pad;
         m_current.items.append({TPrintItem::Line, QRectF(m_page.left(), lineY, m_page.width(), 0), {}});
-        const QRectF footer(m_page.left(), lineY + m_pad, m_page.width(), m_metrics.height() * 1.2);
+        const QRectF footer(m_page.left(), lineY + m_pad, m_page.width(), QFontMetricsF(m_font, m_device).height() * 1.2);
         const QList<QPair<QString, Qt::Alignment>> parts{
             {m_printer.PageFooterLeft, Qt::AlignLeft},
             {m_printer.PageFooterCenter, Qt::AlignHCenter},
@@ -111,9 +280,7 @@ private:
             return;
         QTextDocument doc;
         doc.documentLayout()->setPaintDevice(m_device);
-        doc.setDefaultFont(m_font);
-        doc.setDocumentMargin(0);
-        doc.setHtml(html);
+        setPaperHtml(doc, html, m_font);
         doc.setTextWidth(m_page.width());
         const double h = doc.size().height();
         if (m_y + h > m_bottom && m_y > m_page.top())
@@ -122,29 +289,93 @@ private:
         m_y += h + m_pad;
     }
 
+    // Tells the reader of the paper why it is turned or in parts.
+    void placeNote(int band)
+    {
+        QString note = m_turnedNote;
+        if (m_plan.bands.size() > 1)
+            note += u"（列数较多，分 %1 部分打印，此为第 %2 部分：第 %3–%4 列）"_s
+                        .arg(m_plan.bands.size())
+                        .arg(band + 1)
+                        .arg(m_band.first() + 1)
+                        .arg(m_band.last() + 1);
+        if (note.isEmpty())
+            return;
+        const double h = QFontMetricsF(m_font, m_device).height() + m_pad;
+        m_current.items.append({TPrintItem::Note, QRectF(m_page.left(), m_y, m_page.width(), h), note});
+        m_y += h;
+    }
+
     void placeTitles()
     {
-        const double h = rowHeight([this](int c) { return m_source.Caption(c); });
-        for (int c = 0; c < m_columns.size(); ++c)
-            m_current.items.append({TPrintItem::Title,
-                                    QRectF(m_columns[c].first, m_y, m_columns[c].second, h),
-                                    m_source.Caption(c), Qt::AlignCenter});
+        double h = 0;
+        for (int c : m_band) {
+            const TCellLines lines = cellLines(m_source.Caption(c), m_bold, m_device, width(c) - 2 * m_pad, true);
+            h = std::max(h, lines.height(0, int(lines.starts.size())));
+        }
+        h += 2 * m_pad;
+        for (int c : m_band)
+            m_current.items.append({TPrintItem::Title, QRectF(left(c), m_y, width(c), h),
+                                    m_source.Caption(c), Qt::AlignHCenter});
         m_y += h;
+        m_titlesBottom = m_y;
     }
 
     void placeRow(int r)
     {
-        QStringList cells;
-        for (int c = 0; c < m_columns.size(); ++c)
-            cells.append(m_source.Cell(r, c));
-        const double h = rowHeight([&cells](int c) { return cells[c]; });
-        if (m_y + h > m_bottom)
+        struct Cell {
+            int column;
+            QString text;
+            TCellLines lines;
+            int next = 0;  // the first line not yet placed
+        };
+        QList<Cell> cells;
+        double h = 0;
+        for (int c : m_band) {
+            const QString text = m_source.Cell(r, c);
+            TCellLines lines = cellLines(text, m_font, m_device, width(c) - 2 * m_pad, wraps(m_source, c));
+            h = std::max(h, lines.height(0, int(lines.starts.size())));
+            cells.append({c, text, std::move(lines)});
+        }
+        h += 2 * m_pad;
+        if (m_y + h > m_bottom && m_y > m_titlesBottom && h <= m_bottom - m_titlesBottom)
             newPage(true);
-        for (int c = 0; c < m_columns.size(); ++c)
-            m_current.items.append({TPrintItem::Cell,
-                                    QRectF(m_columns[c].first, m_y, m_columns[c].second, h), cells[c],
-                                    m_source.IsNumeric(c) ? Qt::AlignRight : Qt::AlignLeft});
-        m_y += h;
+        // A row taller than a page goes on over the next pages, its lines
+        // whole, never over the footer.
+        for (;;) {
+            const double room = m_bottom - m_y - 2 * m_pad;
+            double used = 0;
+            bool more = false;
+            QList<QPair<QString, int>> parts;  // text and the line after it
+            for (Cell &cell : cells) {
+                const int count = int(cell.lines.starts.size());
+                int end = cell.next;
+                while (end < count && ((end == cell.next && m_y <= m_titlesBottom)
+                                       || cell.lines.height(cell.next, end + 1) <= room))
+                    ++end;
+                used = std::max(used, cell.lines.height(cell.next, end));
+                const int from = cell.next < count ? cell.lines.starts[cell.next] : int(cell.text.size());
+                const int to = end < count ? cell.lines.starts[end] : int(cell.text.size());
+                parts.append({cell.text.mid(from, to - from), end});
+                more = more || end < count;
+            }
+            if (used == 0 && more) {  // not one line fits below what is here
+                newPage(true);
+                continue;
+            }
+            const double rowH = used + 2 * m_pad;
+            for (int i = 0; i < cells.size(); ++i) {
+                const int c = cells[i].column;
+                m_current.items.append({TPrintItem::Cell, QRectF(left(c), m_y, width(c), rowH), parts[i].first,
+                                        m_source.IsNumeric(c) ? Qt::AlignRight : Qt::AlignLeft,
+                                        wraps(m_source, c)});
+                cells[i].next = parts[i].second;
+            }
+            m_y += rowH;
+            if (!more)
+                break;
+            newPage(true);
+        }
     }
 
     const TGridPrinter &m_printer;
@@ -152,13 +383,16 @@ private:
     QRectF m_page;
     const TGridOutputSource &m_source;
     std::function<void(const TPrintPage &)> m_emit;
+    QString m_turnedNote;
+    TColumnPlan m_plan;
+    QList<int> m_band;
     QFont m_font;
-    QFontMetricsF m_metrics;
-    QList<QPair<double, double>> m_columns;  // left, width
+    QFont m_bold;
     double m_pad = 0;
     double m_footerHeight = 0;
     double m_bottom = 0;
     double m_y = 0;
+    double m_titlesBottom = 0;
     int m_pageNumber = 0;
     TPrintPage m_current;
 };
@@ -172,9 +406,7 @@ void paintItem(QPainter &p, const TGridPrinter::TPrintItem &item, const QFont &f
     case Item::Html: {
         QTextDocument doc;
         doc.documentLayout()->setPaintDevice(p.device());
-        doc.setDefaultFont(font);
-        doc.setDocumentMargin(0);
-        doc.setHtml(item.text);
+        setPaperHtml(doc, item.text, font);
         doc.setTextWidth(item.rect.width());
         p.save();
         p.translate(item.rect.topLeft());
@@ -191,13 +423,17 @@ void paintItem(QPainter &p, const TGridPrinter::TPrintItem &item, const QFont &f
         p.drawRect(item.rect);
         QFont f = font;
         f.setBold(item.kind == Item::Title);
-        p.setFont(f);
         p.setPen(Qt::black);
-        p.drawText(item.rect.adjusted(pad, pad, -pad, -pad),
-                   int(item.alignment | Qt::AlignVCenter) | Qt::TextWordWrap, item.text);
+        // Laid out as the pager measured it, so every line it counted shows.
+        QTextLayout layout(QString(), f, p.device());
+        const QRectF inner = item.rect.adjusted(pad, pad, -pad, -pad);
+        setUpLayout(layout, item.text, inner.width(), item.wrap, item.alignment);
+        const double h = layout.boundingRect().height();
+        layout.draw(&p, QPointF(inner.left(), inner.top() + std::max(0.0, (inner.height() - h) / 2)));
         p.restore();
         break;
     }
+    case Item::Note:
     case Item::Footer:
         p.setFont(font);
         p.drawText(item.rect, int(item.alignment | Qt::AlignVCenter), item.text);
@@ -268,21 +504,49 @@ void TGridPrinter::ConfigurePrinter(QPrinter *printer) const
                             QPageLayout::Millimeter);
 }
 
+bool TGridPrinter::TextFits(const TPrintItem &item, const TPrintPage &page, QPaintDevice *device)
+{
+    QFont font = page.font;
+    font.setBold(item.kind == TPrintItem::Title);
+    QTextLayout layout(QString(), font, device);
+    const QRectF inner = item.rect.adjusted(page.pad, page.pad, -page.pad, -page.pad);
+    setUpLayout(layout, item.text, inner.width(), item.wrap, item.alignment);
+    // A fraction of a pixel is rounding, not a cut.
+    bool fits = layout.boundingRect().height() <= inner.height() + 0.5;
+    for (int i = 0; i < layout.lineCount(); ++i)
+        fits = fits && layout.lineAt(i).naturalTextWidth() <= inner.width() + 0.5;
+    return fits;
+}
+
 int TGridPrinter::Print(QPrinter *printer, const TGridOutputSource &source) const
 {
+    // Columns that do not fit across a portrait page are turned to
+    // landscape first, where that shrinks or splits them less.
+    QString turned;
+    if (printer->pageLayout().orientation() == QPageLayout::Portrait) {
+        const auto width = [&] { return printer->pageLayout().paintRectPixels(printer->resolution()).width(); };
+        const TColumnPlan portrait = PlanColumns(printer, width(), source);
+        if (portrait.bands.size() > 1 || portrait.fontSize < FontSize) {
+            printer->setPageOrientation(QPageLayout::Landscape);
+            const TColumnPlan landscape = PlanColumns(printer, width(), source);
+            if (landscape.bands.size() < portrait.bands.size()
+                || (landscape.bands.size() == portrait.bands.size() && landscape.fontSize > portrait.fontSize))
+                turned = u"（列数较多，已改为横向打印）"_s;
+            else
+                printer->setPageOrientation(QPageLayout::Portrait);
+        }
+    }
     QPainter painter;
     if (!painter.begin(printer))
         return 0;
     const QRectF page(QPointF(0, 0), printer->pageLayout().paintRectPixels(printer->resolution()).size());
-    const QFont font(FontName, FontSize);
-    const double pad = QFontMetricsF(font, printer).height() * 0.25;
     int count = 0;
     TPager(*this, printer, page, source, [&](const TPrintPage &p) {
         if (count++ > 0)
             printer->newPage();
         for (const TPrintItem &item : p.items)
-            paintItem(painter, item, font, pad);
-    }).run();
+            paintItem(painter, item, p.font, p.pad);
+    }, turned).run();
     painter.end();
     return count;
 }
