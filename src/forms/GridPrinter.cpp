@@ -5,6 +5,8 @@
 #include "GridOutputSource.h"
 #include "ModalSeam.h"
 
+#include "data/SilentAbort.h"
+
 #include <QAbstractTextDocumentLayout>
 #include <QFontMetricsF>
 #include <QPainter>
@@ -119,31 +121,49 @@ TCellLines cellLines(const QString &text, const QFont &font, QPaintDevice *devic
 
 } // namespace
 
-TGridPrinter::TColumnPlan TGridPrinter::PlanColumns(QPaintDevice *device, double pageWidth,
-                                                    const TGridOutputSource &source) const
+// What each column needs at the printer's base size: at least (numbers and
+// dates whole, text four characters wide) and to show on one line.
+struct TGridPrinter::TColumnNeeds {
+    QList<double> least;
+    QList<double> whole;
+};
+
+TGridPrinter::TColumnNeeds TGridPrinter::MeasureColumns(QPaintDevice *device,
+                                                        const TGridOutputSource &source) const
 {
     const QFont base = paperFont(FontName, FontSize);
     const QFontMetricsF metrics(base, device);
+    const QFontMetricsF bold(paperFont(FontName, FontSize, true), device);
     const double pad = metrics.height() * 0.25;
     const double em = metrics.horizontalAdvance(u"国"_s);
     const int columns = source.ColumnCount();
-    // At the base size: what each column needs at least (numbers and dates
-    // whole, text four characters wide) and what shows it on one line.
-    QList<double> least(columns), whole(columns);
-    for (int c = 0; c < columns; ++c) {
-        double widest = 0;
-        for (int r = 0; r < source.RowCount(); ++r)
+    const int rows = source.RowCount();
+    QList<double> widest(columns, 0.0);
+    for (int r = 0; r < rows; ++r) {
+        if (r % ProgressStep == 0)
+            reportProgress(r, 2 * rows);
+        for (int c = 0; c < columns; ++c)
             for (const QString &line : source.Cell(r, c).split(u'\n'))
-                widest = std::max(widest, metrics.horizontalAdvance(line));
-        QFont bold = base;
-        bold.setBold(true);
-        const double caption = QFontMetricsF(bold, device).horizontalAdvance(source.Caption(c));
+                widest[c] = std::max(widest[c], metrics.horizontalAdvance(line));
+    }
+    TColumnNeeds needs;
+    for (int c = 0; c < columns; ++c) {
+        const double caption = bold.horizontalAdvance(source.Caption(c));
         // Measured once at the base size and scaled: a little room for the
         // rounding of smaller sizes.
-        whole[c] = (std::max(widest, caption) + 2 * pad) * 1.03 + 2;
-        least[c] = wraps(source, c) ? std::min(whole[c], 4 * em + 2 * pad)
-                                    : (widest + 2 * pad) * 1.03 + 2;
+        const double whole = (std::max(widest[c], caption) + 2 * pad) * 1.03 + 2;
+        needs.whole.append(whole);
+        needs.least.append(wraps(source, c) ? std::min(whole, 4 * em + 2 * pad)
+                                            : (widest[c] + 2 * pad) * 1.03 + 2);
     }
+    return needs;
+}
+
+TGridPrinter::TColumnPlan TGridPrinter::FitColumns(const TColumnNeeds &needs, double pageWidth,
+                                                   const TGridOutputSource &source) const
+{
+    const QList<double> &least = needs.least, &whole = needs.whole;
+    const int columns = int(least.size());
     const auto sum = [](const QList<double> &widths, const QList<int> &which) {
         double total = 0;
         for (int c : which)
@@ -191,16 +211,28 @@ TGridPrinter::TColumnPlan TGridPrinter::PlanColumns(QPaintDevice *device, double
     return plan;
 }
 
+TGridPrinter::TColumnPlan TGridPrinter::PlanColumns(QPaintDevice *device, double pageWidth,
+                                                    const TGridOutputSource &source) const
+{
+    return FitColumns(MeasureColumns(device, source), pageWidth, source);
+}
+
+void TGridPrinter::reportProgress(int done, int total) const
+{
+    if (Progress && !Progress(done, total))
+        throw TSilentAbort();
+}
+
 // Lays out pages one after another and hands each over when it is full.
 class TGridPrinter::TPager
 {
 public:
     TPager(const TGridPrinter &printer, QPaintDevice *device, const QRectF &page,
            const TGridOutputSource &source, std::function<void(const TPrintPage &)> emitPage,
-           const QString &turnedNote = {})
+           TColumnPlan plan, const QString &turnedNote = {})
         : m_printer(printer), m_device(device), m_page(page), m_source(source),
           m_emit(std::move(emitPage)), m_turnedNote(turnedNote),
-          m_plan(printer.PlanColumns(device, page.width(), source)),
+          m_plan(std::move(plan)),
           m_font(paperFont(printer.FontName, m_plan.fontSize)),
           m_bold(paperFont(printer.FontName, m_plan.fontSize, true))
     {
@@ -220,8 +252,12 @@ public:
                 newPage(false);
             placeNote(b);
             placeTitles();
-            for (int r = 0; r < m_source.RowCount(); ++r)
+            const int rows = m_source.RowCount();
+            for (int r = 0; r < rows; ++r) {
+                if (r % ProgressStep == 0)
+                    m_printer.reportProgress(rows + (b * rows + r) / int(m_plan.bands.size()), 2 * rows);
                 placeRow(r);
+            }
         }
         placeHtml(m_printer.Substituted(m_printer.AfterGridText));
         finishPage();
@@ -493,7 +529,9 @@ QList<TGridPrinter::TPrintPage> TGridPrinter::Layout(QPaintDevice *device, const
                                                      const TGridOutputSource &source) const
 {
     QList<TPrintPage> pages;
-    TPager(*this, device, page, source, [&pages](const TPrintPage &p) { pages.append(p); }).run();
+    TPager(*this, device, page, source, [&pages](const TPrintPage &p) { pages.append(p); },
+           PlanColumns(device, page.width(), source))
+        .run();
     return pages;
 }
 
@@ -520,20 +558,22 @@ bool TGridPrinter::TextFits(const TPrintItem &item, const TPrintPage &page, QPai
 
 int TGridPrinter::Print(QPrinter *printer, const TGridOutputSource &source) const
 {
+    const auto pageWidth = [&] { return printer->pageLayout().paintRectPixels(printer->resolution()).width(); };
+    const TColumnNeeds needs = MeasureColumns(printer, source);
+    TColumnPlan plan = FitColumns(needs, pageWidth(), source);
     // Columns that do not fit across a portrait page are turned to
-    // landscape first, where that shrinks or splits them less.
+    // landscape, where that shrinks or splits them less.
     QString turned;
-    if (printer->pageLayout().orientation() == QPageLayout::Portrait) {
-        const auto width = [&] { return printer->pageLayout().paintRectPixels(printer->resolution()).width(); };
-        const TColumnPlan portrait = PlanColumns(printer, width(), source);
-        if (portrait.bands.size() > 1 || portrait.fontSize < FontSize) {
-            printer->setPageOrientation(QPageLayout::Landscape);
-            const TColumnPlan landscape = PlanColumns(printer, width(), source);
-            if (landscape.bands.size() < portrait.bands.size()
-                || (landscape.bands.size() == portrait.bands.size() && landscape.fontSize > portrait.fontSize))
-                turned = u"（列数较多，已改为横向打印）"_s;
-            else
-                printer->setPageOrientation(QPageLayout::Portrait);
+    if (printer->pageLayout().orientation() == QPageLayout::Portrait
+        && (plan.bands.size() > 1 || plan.fontSize < FontSize)) {
+        printer->setPageOrientation(QPageLayout::Landscape);
+        TColumnPlan landscape = FitColumns(needs, pageWidth(), source);
+        if (landscape.bands.size() < plan.bands.size()
+            || (landscape.bands.size() == plan.bands.size() && landscape.fontSize > plan.fontSize)) {
+            plan = std::move(landscape);
+            turned = u"（列数较多，已改为横向打印）"_s;
+        } else {
+            printer->setPageOrientation(QPageLayout::Portrait);
         }
     }
     QPainter painter;
@@ -546,8 +586,9 @@ int TGridPrinter::Print(QPrinter *printer, const TGridOutputSource &source) cons
             printer->newPage();
         for (const TPrintItem &item : p.items)
             paintItem(painter, item, p.font, p.pad);
-    }, turned).run();
+    }, std::move(plan), turned).run();
     painter.end();
+    reportProgress(2 * source.RowCount(), 2 * source.RowCount());
     return count;
 }
 

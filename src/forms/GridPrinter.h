@@ -20,6 +20,8 @@
 #include <QRectF>
 #include <QString>
 
+#include <functional>
+
 class QPaintDevice;
 class QPrinter;
 class TDataGrid;
@@ -79,6 +81,10 @@ public:
     };
     TColumnPlan PlanColumns(QPaintDevice *device, double pageWidth, const TGridOutputSource &source) const;
 
+    // Told how far printing has come (rows measured and laid out, of
+    // `total`) every few rows; returning false stops it with TSilentAbort.
+    std::function<bool(int done, int total)> Progress;
+
     // Every page of the source laid out on `device` within `page` (device
     // pixels, origin at the printable area's corner).
     QList<TPrintPage> Layout(QPaintDevice *device, const QRectF &page,
@@ -97,6 +103,11 @@ public:
 
 private:
     class TPager;
+    struct TColumnNeeds;
+    static constexpr int ProgressStep = 64;
+    TColumnNeeds MeasureColumns(QPaintDevice *device, const TGridOutputSource &source) const;
+    TColumnPlan FitColumns(const TColumnNeeds &needs, double pageWidth, const TGridOutputSource &source) const;
+    void reportProgress(int done, int total) const;
 };
 
 // The one grid printer of the program, with the settings every print uses.

@@ -5,10 +5,14 @@
 
 #include "forms/GridOutputSource.h"
 #include "forms/GridPrinter.h"
+#include "forms/GridOutputFrm.h"
 #include "forms/PdfGridExporter.h"
+#include "data/SilentAbort.h"
+#include "support/Answers.h"
 
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QPdfWriter>
 #include <QProcess>
 #include <QRegularExpression>
@@ -190,6 +194,39 @@ TEST(GridPrint, AWideGridIsTurnedToLandscape)
     ASSERT_TRUE(m.hasMatch()) << out.toStdString();
     EXPECT_GT(m.captured(1).toDouble(), m.captured(2).toDouble());
     EXPECT_TRUE(pdfText(file).contains(u"已改为横向打印"_s));
+}
+
+// A long PDF export is asked about first, tells how far it has come, and
+// stops when told to, leaving no half-written file.
+TEST(GridPrint, APdfExportIsAskedAboutShowsProgressAndStops)
+{
+    {
+        TMessageRecorder no(false);
+        EXPECT_TRUE(ConfirmLargePdf(LargePrintRows));
+        EXPECT_FALSE(ConfirmLargePdf(LargePrintRows + 1));
+        ASSERT_EQ(no.shown.size(), 1);
+        EXPECT_TRUE(no.shown[0].text.startsWith(u"要导出的记录共有 %1 条"_s.arg(LargePrintRows + 1)));
+    }
+    const TTableOutputSource source = bookList(5, 400);
+    QTemporaryDir dir;
+    const QString file = dir.filePath(u"long.pdf"_s);
+    TPdfGridExporter exporter;
+    QList<int> seen;
+    exporter.Progress = [&](int done, int total) {
+        EXPECT_EQ(total, 800);
+        seen.append(done);
+        return true;
+    };
+    exporter.Write(source, file);
+    EXPECT_TRUE(QFile::exists(file));
+    EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
+    ASSERT_GT(seen.size(), 5);
+    EXPECT_EQ(seen.constLast(), 800);
+
+    exporter.Progress = [&](int done, int) { return done < 500; };
+    QFile::remove(file);
+    EXPECT_THROW(exporter.Write(source, file), TSilentAbort);
+    EXPECT_FALSE(QFile::exists(file));
 }
 
 } // namespace
