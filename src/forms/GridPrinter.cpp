@@ -190,18 +190,26 @@ TGridPrinter::TColumnPlan TGridPrinter::FitColumns(const TColumnNeeds &needs, do
         plan.bands.last().append(c);
         used += least[c] * scale;
     }
-    // Within a band: text columns grow towards one line each, then every
-    // column shares what is left by its width on screen.
+    // Within a band the text columns take the width that puts their longest
+    // values on as few lines as the page allows, all about as many (so no
+    // one narrow column makes every row tall); what is left after one line
+    // each is shared by every column by its width on screen.
     plan.widths.resize(columns);
     for (const QList<int> &band : plan.bands) {
-        double spare = pageWidth - sum(least, band) * scale;
-        double growth = 0;
-        for (int c : band)
-            growth += (whole[c] - least[c]) * scale;
-        const double grown = growth > 0 ? std::min(1.0, std::max(spare, 0.0) / growth) : 0;
-        for (int c : band)
-            plan.widths[c] = (least[c] + (whole[c] - least[c]) * grown) * scale;
-        spare = pageWidth - sum(plan.widths, band);
+        const auto widthsFor = [&](double lines) {
+            for (int c : band)
+                plan.widths[c] = std::max(least[c], whole[c] / lines) * scale;
+            return sum(plan.widths, band);
+        };
+        double few = 1, many = 1;
+        while (widthsFor(many) > pageWidth && many < 1e6)
+            many *= 2;
+        for (int step = 0; step < 40 && many - few > 0.01; ++step) {
+            const double mid = (few + many) / 2;
+            (widthsFor(mid) > pageWidth ? few : many) = mid;
+        }
+        widthsFor(many);
+        const double spare = pageWidth - sum(plan.widths, band);
         double screen = 0;
         for (int c : band)
             screen += std::max(source.ColumnWidth(c), 1);
