@@ -15,15 +15,22 @@
 // to 10) the wall times were about twice these.
 //                                      SQLite            PostgreSQL
 //   overdue window, first screen       0.35 s (0.34)     0.42 s (0.05)
-//   statistics of this year, titles    1.17 s (1.11)     1.75 s (0.02)
-//   statistics of this year, readers   0.65 s (0.65)     1.19 s (0.01)
 // CPU time of this process in brackets (the server's is not counted). The
 // overdue list is read along the due date's index; its count joins the
-// view's tables for every open loan, which SQLite cannot leave out. A year
-// holds 980,000 loans of 713,725 titles: the statistics count them twice,
-// once for the first page (ordered by the count, so computed whole) and once
-// for the number of rows; before, a third time for a probe. The statistics
-// miss the 0.5 s aimed at.
+// view's tables for every open loan, which SQLite cannot leave out.
+//
+// A year holds 980,000 loans of 713,725 titles. Counting them took 1.17 s
+// (SQLite) and 1.75 s (PostgreSQL) for the titles, twice over: once for the
+// ranking's first page, once for its number of rows. A calendar year is now
+// read from the loans tallied per year by the database's triggers, down the
+// ranking's index; measured at a load of about 6 (three parallel builds):
+//                                      SQLite            PostgreSQL
+//   statistics of this year, titles    0.10 s (0.07)     0.37 s (0.03)
+//   statistics of this year, readers   0.04 s (0.02)     0.04 s (0.01)
+// PostgreSQL's time is mostly the count of the year's 713,725 tally rows
+// (a parallel scan); the first page takes 35 ms. Opening this catalogue of
+// version 5 the first time tallies its 2,000,000 loans once (about 4 s on
+// PostgreSQL).
 
 #include "BenchCatalogue.h"
 

@@ -69,10 +69,32 @@ TDateRange StatRange(TStatPreset preset, const QDate &today, const TDateRange &c
 
 QString LoanStatSql(TStatList list, const QDate &from, const QDate &to)
 {
-    // Counted on the loan table alone, then named: grouping the joined view
-    // by its name columns took twenty times as long over a year of loans.
     const bool books = list == TStatList::Books;
     const QString id = books ? u"BookID"_s : u"ReaderID"_s;
+    if (from == QDate(from.year(), 1, 1) && to == QDate(from.year(), 12, 31)) {
+        // A calendar year is read from its tally down the ranking's index,
+        // the names looked up for the rows shown only; counting a year's
+        // loans took over a second at two million loans.
+        const QString tally = books ? u"LoanYearBook_tab"_s : u"LoanYearReader_tab"_s;
+        const auto of = [&](const QString &table, const QString &column) -> QString {
+            return u"(SELECT t."_s + column + u" FROM "_s + table + u" t WHERE t."_s + id + u" = x."_s + id
+                   + u") AS "_s + column;
+        };
+        QStringList columns{u"x.LoanCount"_s};
+        if (books) {
+            columns << of(u"Books_tab"_s, u"BookName"_s) << of(u"Books_tab"_s, u"BookType"_s);
+        } else {
+            for (const QString &column : {u"ReaderCode"_s, u"CardID"_s, u"ReaderName"_s, u"Sex"_s})
+                columns << of(u"Readers_tab"_s, column);
+            columns << u"(SELECT c.ReaderCateName FROM Readers_tab t JOIN ReaderCate_tab c"
+                       " ON c.ReaderCateID = t.ReaderCateID WHERE t.ReaderID = x.ReaderID) AS ReaderCateName"_s
+                    << of(u"Readers_tab"_s, u"DeptName"_s);
+        }
+        return u"SELECT "_s + columns.join(u", "_s) + u" FROM "_s + tally + u" x WHERE x.LoanYear = "_s
+               + QString::number(from.year()) + u" ORDER BY x.LoanCount DESC, x."_s + id;
+    }
+    // Counted on the loan table alone, then named: grouping the joined view
+    // by its name columns took twenty times as long over a year of loans.
     const QString counted = u"(SELECT "_s + id + u", COUNT(*) AS LoanCount FROM LoanList_tab"
                             " WHERE LoanDate BETWEEN "_s + DateLiteral(from) + u" AND "_s + DateLiteral(to)
                             + u" GROUP BY "_s + id + u") x"_s;

@@ -123,10 +123,27 @@ void upgradeToV5(TDurEzeConn &conn)
     CreateFindIndex(conn);
 }
 
+// Version 6: loans counted per year and title or reader, for a year's
+// rankings; the count of the loans already there is taken once here.
+void upgradeToV6(TDurEzeConn &conn)
+{
+    for (const Schema::LoanTally &t : Schema::LoanTallies()) {
+        conn.Execute(u"DROP TABLE IF EXISTS "_s + t.table);
+        for (const QString &sql : conn.Dialect().CreateTableSql(*Schema::FindTable(t.table)))
+            conn.Execute(sql);
+        for (const Schema::Index &ix : Schema::Indexes())
+            if (ix.table == t.table)
+                conn.Execute(conn.Dialect().CreateIndexSql(ix));
+        conn.Execute(conn.Dialect().LoanTallyFillSql(t));
+        for (const QString &sql : conn.Dialect().LoanTallySql(t))
+            conn.Execute(sql);
+    }
+}
+
 // Step n takes a database from version n - 1 to n.
 using TUpgradeStep = void (*)(TDurEzeConn &);
 const TUpgradeStep upgradeSteps[] = {upgradeToV1, upgradeToV2, upgradeToV3, upgradeToV4,
-                                     upgradeToV5};
+                                     upgradeToV5, upgradeToV6};
 static_assert(std::size(upgradeSteps) == std::size_t(CurrentSchemaVersion));
 
 } // namespace

@@ -82,6 +82,34 @@ public:
         };
     }
 
+    QStringList LoanTallySql(const Schema::LoanTally &t) const override
+    {
+        // An UPDATE OF the counted columns moves the loan from its old year
+        // and key to the new ones; a count that drops to 0 takes its row.
+        const auto add = [&](const QString &row) {
+            return u"INSERT INTO %1 (LoanYear, %2, LoanCount) SELECT %3, %4.%2, 1"
+                   " WHERE %4.LoanDate IS NOT NULL AND %4.%2 IS NOT NULL"
+                   " ON CONFLICT (LoanYear, %2) DO UPDATE SET LoanCount = LoanCount + 1;"_s
+                .arg(t.table, t.key, YearOf(row + u".LoanDate"_s), row);
+        };
+        const QString takeOld =
+            u"UPDATE %1 SET LoanCount = LoanCount - 1 WHERE LoanYear = %3 AND %2 = OLD.%2;"
+            " DELETE FROM %1 WHERE LoanYear = %3 AND %2 = OLD.%2 AND LoanCount <= 0;"_s
+                .arg(t.table, t.key, YearOf(u"OLD.LoanDate"_s));
+        return {
+            u"CREATE TRIGGER IF NOT EXISTS %1_Insert_tr AFTER INSERT ON LoanList_tab BEGIN %2 END"_s
+                .arg(t.table, add(u"NEW"_s)),
+            u"CREATE TRIGGER IF NOT EXISTS %1_Delete_tr AFTER DELETE ON LoanList_tab BEGIN %2 END"_s
+                .arg(t.table, takeOld),
+            u"CREATE TRIGGER IF NOT EXISTS %1_Update_tr AFTER UPDATE OF LoanDate, %2 ON LoanList_tab"
+            " BEGIN %3 %4 END"_s.arg(t.table, t.key, takeOld, add(u"NEW"_s)),
+        };
+    }
+    QString YearOf(const QString &dateExpr) const override
+    {
+        return u"CAST(SUBSTR(%1, 1, 4) AS INTEGER)"_s.arg(dateExpr);
+    }
+
     QString ColumnTypeSql(const Column &c) const override
     {
         switch (c.type) {
@@ -172,6 +200,34 @@ public:
             u"CREATE OR REPLACE TRIGGER %1_Parent_tr BEFORE INSERT OR UPDATE OF %2 ON %3"
             " FOR EACH ROW EXECUTE FUNCTION %1_parent_exists()"_s.arg(g.name, g.parent, g.table),
         };
+    }
+
+    QStringList LoanTallySql(const Schema::LoanTally &t) const override
+    {
+        // Row triggers do not see a TRUNCATE (how a table is emptied here):
+        // the tally is emptied with it.
+        return {
+            u"CREATE OR REPLACE FUNCTION %1_count() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN"
+            " IF TG_OP <> 'INSERT' AND OLD.LoanDate IS NOT NULL AND OLD.%2 IS NOT NULL THEN"
+            " UPDATE %1 SET LoanCount = LoanCount - 1 WHERE LoanYear = %3 AND %2 = OLD.%2;"
+            " DELETE FROM %1 WHERE LoanYear = %3 AND %2 = OLD.%2 AND LoanCount <= 0;"
+            " END IF;"
+            " IF TG_OP <> 'DELETE' AND NEW.LoanDate IS NOT NULL AND NEW.%2 IS NOT NULL THEN"
+            " INSERT INTO %1 (LoanYear, %2, LoanCount) VALUES (%4, NEW.%2, 1)"
+            " ON CONFLICT (LoanYear, %2) DO UPDATE SET LoanCount = %1.LoanCount + 1;"
+            " END IF;"
+            " RETURN NULL; END $$"_s.arg(t.table, t.key, YearOf(u"OLD.LoanDate"_s), YearOf(u"NEW.LoanDate"_s)),
+            u"CREATE OR REPLACE TRIGGER %1_tr AFTER INSERT OR DELETE OR UPDATE OF LoanDate, %2"
+            " ON LoanList_tab FOR EACH ROW EXECUTE FUNCTION %1_count()"_s.arg(t.table, t.key),
+            u"CREATE OR REPLACE FUNCTION %1_clear() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN"
+            " TRUNCATE TABLE %1; RETURN NULL; END $$"_s.arg(t.table),
+            u"CREATE OR REPLACE TRIGGER %1_Truncate_tr AFTER TRUNCATE ON LoanList_tab"
+            " FOR EACH STATEMENT EXECUTE FUNCTION %1_clear()"_s.arg(t.table),
+        };
+    }
+    QString YearOf(const QString &dateExpr) const override
+    {
+        return u"CAST(EXTRACT(YEAR FROM %1) AS INTEGER)"_s.arg(dateExpr);
     }
 
     QString ColumnTypeSql(const Column &c) const override
@@ -272,7 +328,16 @@ QStringList TDialect::SchemaSql() const
         out += CreateIndexSql(ix);
     for (const Schema::TreeGuard &g : Schema::TreeGuards())
         out += TreeGuardSql(g);
+    for (const Schema::LoanTally &t : Schema::LoanTallies())
+        out += LoanTallySql(t);
     return out;
+}
+
+QString TDialect::LoanTallyFillSql(const Schema::LoanTally &t) const
+{
+    return u"INSERT INTO %1 (LoanYear, %2, LoanCount) SELECT %3, %2, COUNT(*) FROM LoanList_tab"
+           " WHERE LoanDate IS NOT NULL AND %2 IS NOT NULL GROUP BY %3, %2"_s
+        .arg(t.table, t.key, YearOf(u"LoanDate"_s));
 }
 
 std::unique_ptr<TDialect> MakeDialect(DatabaseKind kind)

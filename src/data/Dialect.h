@@ -87,7 +87,13 @@ public:
     QString CreateIndexSql(const Schema::Index &ix) const;
     // The triggers that keep a tree whole.
     virtual QStringList TreeGuardSql(const Schema::TreeGuard &g) const = 0;
-    QStringList SchemaSql() const;  // every table, view, index and guard, in order
+    // The triggers that keep a loan tally, and the statement that counts it
+    // afresh from the loans into its empty table.
+    virtual QStringList LoanTallySql(const Schema::LoanTally &t) const = 0;
+    QString LoanTallyFillSql(const Schema::LoanTally &t) const;
+    // The calendar year of a date column, as an integer.
+    virtual QString YearOf(const QString &dateExpr) const = 0;
+    QStringList SchemaSql() const;  // every table, view, index, guard and tally, in order
 
 protected:
     // `expr` matched against a quoted pattern whose escape character is a

@@ -181,6 +181,15 @@ QList<Table> buildTables()
         str(u"ReturnOperator"_s, 20, u"归还操作员"_s),
     }));
 
+    // Loans per calendar year and title or reader, kept by the database
+    // (see LoanTallies), so a year's ranking is read, not counted.
+    for (const LoanTally &tally : LoanTallies())
+        t.append(table(tally.table, {
+            col(u"LoanYear"_s, T::Integer),
+            col(tally.key, T::Integer),
+            col(u"LoanCount"_s, T::Integer),
+        }));
+
     t.append(table(u"Bylaw_tab"_s, {
         key(u"BylawID"_s, u"序号"_s),
         col(u"SortCode"_s, T::Integer, u"排序代码"_s),
@@ -361,6 +370,13 @@ QList<Index> buildIndexes()
         {u"LoanList_Return_ix"_s, u"LoanList_tab"_s, {u"FactReturnDate"_s}, false, {}},
         {u"LoanList_ReLoan_ix"_s, u"LoanList_tab"_s, {u"ReLoanDate"_s}, false, {}},
         {u"LoanList_Due_ix"_s, u"LoanList_tab"_s, {u"ShouldReturnDate"_s}, false, u"IsReturn = 0"_s},
+        // A year's ranking is read down this index, highest first.
+        {u"LoanYearBook_ux"_s, u"LoanYearBook_tab"_s, {u"LoanYear"_s, u"BookID"_s}, true, {}},
+        {u"LoanYearBook_Rank_ux"_s, u"LoanYearBook_tab"_s,
+         {u"LoanYear"_s, u"LoanCount DESC"_s, u"BookID"_s}, true, {}},
+        {u"LoanYearReader_ux"_s, u"LoanYearReader_tab"_s, {u"LoanYear"_s, u"ReaderID"_s}, true, {}},
+        {u"LoanYearReader_Rank_ux"_s, u"LoanYearReader_tab"_s,
+         {u"LoanYear"_s, u"LoanCount DESC"_s, u"ReaderID"_s}, true, {}},
         {u"Copies_BarCode_ux"_s, u"Copies_tab"_s, {u"BookBarCode"_s}, true, {}},
         {u"Copies_Book_ix"_s, u"Copies_tab"_s, {u"BookID"_s}, false, {}},
         {u"Books_Name_ix"_s, u"Books_tab"_s, {u"BookName"_s}, false, {}},
@@ -468,6 +484,15 @@ const QList<TreeGuard> &TreeGuards()
          u"上级类别已被删除，请刷新后重试。"_s},
     };
     return guards;
+}
+
+const QList<LoanTally> &LoanTallies()
+{
+    static const QList<LoanTally> tallies{
+        {u"LoanYearBook_tab"_s, u"BookID"_s},
+        {u"LoanYearReader_tab"_s, u"ReaderID"_s},
+    };
+    return tallies;
 }
 
 const QList<Index> &Indexes()

@@ -81,6 +81,15 @@ struct TreeGuard {
     QString noParentMessage;
 };
 
+// The number of loans (rows of LoanList_tab) per calendar year of LoanDate
+// and per value of `key` (BookID or ReaderID), in `table`'s columns
+// (LoanYear, key, LoanCount), kept by triggers whichever program writes the
+// loans. Only years with loans have rows.
+struct LoanTally {
+    QString table;
+    QString key;
+};
+
 struct SeedRow {
     QString table;
     QList<QPair<QString, QVariant>> values;
@@ -90,6 +99,7 @@ const QList<Table> &Tables();
 const QList<View> &Views();
 const QList<Index> &Indexes();
 const QList<TreeGuard> &TreeGuards();
+const QList<LoanTally> &LoanTallies();
 const QList<SeedRow> &SeedRows();
 
 const Table *FindTable(const QString &name);

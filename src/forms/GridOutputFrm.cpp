@@ -23,6 +23,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScopeGuard>
@@ -255,7 +256,23 @@ void ExportGrid(TDataGrid *grid, const TGridExporter &exporter, const QString &f
     if (!grid)
         return;
     const TDataGridSource source(grid, grid->HasRowSelection(), grid->window()->windowTitle());
-    {
+    if (const auto *pdf = dynamic_cast<const TPdfGridExporter *>(&exporter)) {
+        // A PDF is laid out page by page like a print: asked first as the
+        // preview is, and shown on its way, with a button that stops it.
+        if (!ConfirmLargePdf(source.RowCount()))
+            return;
+        QProgressDialog progress(u"正在生成 PDF 文件……"_s, u"取消"_s, 0, 100, grid->window());
+        progress.setObjectName(u"PdfProgress"_s);
+        progress.setWindowTitle(u"导出"_s);
+        progress.setWindowModality(Qt::WindowModal);
+        progress.setMinimumDuration(500);
+        TPdfGridExporter writer(*pdf);
+        writer.Progress = [&progress](int done, int total) {
+            progress.setValue(total > 0 ? int(qint64(done) * 100 / total) : 100);
+            return !progress.wasCanceled();
+        };
+        writer.Write(source, fileName);
+    } else {
         // A long list takes a while to write; the hourglass says so.
         QApplication::setOverrideCursor(Qt::WaitCursor);
         const auto restore = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
@@ -271,6 +288,14 @@ bool ConfirmLargePrint(int rows)
         return true;
     return AskConfirm(u"要打印的记录共有 %1 条，生成打印预览需要较长的时间。\n"
                       "可以先筛选，或选中要打印的行。是否继续？"_s.arg(rows));
+}
+
+bool ConfirmLargePdf(int rows)
+{
+    if (rows <= LargePrintRows)
+        return true;
+    return AskConfirm(u"要导出的记录共有 %1 条，生成 PDF 文件需要较长的时间。\n"
+                      "可以先筛选，或选中要导出的行。是否继续？"_s.arg(rows));
 }
 
 int CountOutputRecords(TDataGrid *grid)

@@ -92,3 +92,5 @@ int CountOutputRecords(TDataGrid *grid);
 // most LargePrintRows rows without asking.
 inline constexpr int LargePrintRows = 5000;
 bool ConfirmLargePrint(int rows);
+// The same question before a PDF export of more than LargePrintRows rows.
+bool ConfirmLargePdf(int rows);

@@ -38,6 +38,7 @@ public:
         QString caption;
         bool numeric = false;
         int width = 100;
+        bool date = false;
     };
 
     QString title;
@@ -48,6 +49,10 @@ public:
     int ColumnCount() const override { return int(columns.size()); }
     QString Caption(int column) const override { return columns.value(column).caption; }
     bool IsNumeric(int column) const override { return columns.value(column).numeric; }
+    TKind Kind(int column) const override
+    {
+        return columns.value(column).date ? TKind::Date : TGridOutputSource::Kind(column);
+    }
     int ColumnWidth(int column) const override { return columns.value(column).width; }
     int RowCount() const override { return int(rows.size()); }
     QString Cell(int row, int column) const override { return rows.value(row).value(column); }

@@ -5,78 +5,291 @@
 #include "GridOutputSource.h"
 #include "ModalSeam.h"
 
+#include "data/SilentAbort.h"
+
 #include <QAbstractTextDocumentLayout>
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QTextDocument>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextLayout>
 
 #include <functional>
 
 using namespace Qt::StringLiterals;
+
+namespace {
+
+// The smallest grid font a page is shrunk to before its columns are split.
+constexpr double MinFontSize = 7;
+
+// Fonts on paper. Noto Sans CJK, which the system picks for Chinese where
+// the named font is missing, gives PDFs a wrong text layer (its radicals
+// share glyphs with the ideographs, so 人 is written as the radical ⼈, and
+// digits after a Latin letter are lost): WenQuanYi Zen Hei comes next, then
+// the Hanazono fonts for the rare characters of names (beyond the BMP).
+QFont paperFont(const QString &family, double pointSize, bool bold = false)
+{
+    QFont font(family);
+    font.setFamilies({family, u"WenQuanYi Zen Hei"_s, u"HanaMinA"_s, u"HanaMinB"_s});
+    font.setPointSizeF(pointSize);
+    font.setBold(bold);
+    return font;
+}
+
+// A rich-text block in the paper fonts, each run keeping its own first.
+void setPaperHtml(QTextDocument &doc, const QString &html, const QFont &font)
+{
+    doc.setDefaultFont(font);
+    doc.setDocumentMargin(0);
+    doc.setHtml(html);
+    QList<std::tuple<int, int, QString>> runs;
+    for (QTextBlock block = doc.begin(); block.isValid(); block = block.next())
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            const QStringList families = fragment.charFormat().fontFamilies().toStringList();
+            runs.append({fragment.position(), fragment.length(),
+                         families.isEmpty() ? font.family() : families.constFirst()});
+        }
+    QTextCursor cursor(&doc);
+    for (const auto &[position, length, family] : runs) {
+        cursor.setPosition(position);
+        cursor.setPosition(position + length, QTextCursor::KeepAnchor);
+        QTextCharFormat format;
+        format.setFontFamilies(paperFont(family, 9).families());
+        cursor.mergeCharFormat(format);
+    }
+}
+
+bool wraps(const TGridOutputSource &source, int column)
+{
+    return source.Kind(column) == TGridOutputSource::TKind::Text;
+}
+
+// A text laid out in `width`: text columns wrap at word boundaries, or
+// anywhere where a word is wider than the column (Chinese has no spaces);
+// numbers and dates stay on one line.
+struct TCellLines {
+    QList<int> starts;      // where each line begins in the text
+    QList<double> heights;  // each line's height
+    double height(int from, int to) const
+    {
+        double h = 0;
+        for (int i = from; i < to; ++i)
+            h += heights[i];
+        return h;
+    }
+};
+
+void setUpLayout(QTextLayout &layout, const QString &text, double width, bool wrap,
+                 Qt::Alignment alignment)
+{
+    QString shown = text;
+    shown.replace(u'\n', QChar::LineSeparator);
+    layout.setText(shown);
+    QTextOption option(alignment);
+    option.setWrapMode(wrap ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    double y = 0;
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        line.setPosition(QPointF(0, y));
+        y += line.height();
+    }
+    layout.endLayout();
+}
+
+TCellLines cellLines(const QString &text, const QFont &font, QPaintDevice *device, double width, bool wrap)
+{
+    QTextLayout layout(QString(), font, device);
+    setUpLayout(layout, text, width, wrap, Qt::AlignLeft);
+    TCellLines out;
+    for (int i = 0; i < layout.lineCount(); ++i) {
+        out.starts.append(layout.lineAt(i).textStart());
+        out.heights.append(layout.lineAt(i).height());
+    }
+    if (out.starts.isEmpty()) {
+        out.starts.append(0);
+        out.heights.append(QFontMetricsF(font, device).height());
+    }
+    return out;
+}
+
+} // namespace
+
+// What each column needs at the printer's base size: at least (numbers and
+// dates whole, text four characters wide) and to show on one line.
+struct TGridPrinter::TColumnNeeds {
+    QList<double> least;
+    QList<double> whole;
+};
+
+TGridPrinter::TColumnNeeds TGridPrinter::MeasureColumns(QPaintDevice *device,
+                                                        const TGridOutputSource &source) const
+{
+    const QFont base = paperFont(FontName, FontSize);
+    const QFontMetricsF metrics(base, device);
+    const QFontMetricsF bold(paperFont(FontName, FontSize, true), device);
+    const double pad = metrics.height() * 0.25;
+    const double em = metrics.horizontalAdvance(u"国"_s);
+    const int columns = source.ColumnCount();
+    const int rows = source.RowCount();
+    QList<double> widest(columns, 0.0);
+    for (int r = 0; r < rows; ++r) {
+        if (r % ProgressStep == 0)
+            reportProgress(r, 2 * rows);
+        for (int c = 0; c < columns; ++c)
+            for (const QString &line : source.Cell(r, c).split(u'\n'))
+                widest[c] = std::max(widest[c], metrics.horizontalAdvance(line));
+    }
+    TColumnNeeds needs;
+    for (int c = 0; c < columns; ++c) {
+        const double caption = bold.horizontalAdvance(source.Caption(c));
+        // Measured once at the base size and scaled: a little room for the
+        // rounding of smaller sizes.
+        const double whole = (std::max(widest[c], caption) + 2 * pad) * 1.03 + 2;
+        needs.whole.append(whole);
+        needs.least.append(wraps(source, c) ? std::min(whole, 4 * em + 2 * pad)
+                                            : (widest[c] + 2 * pad) * 1.03 + 2);
+    }
+    return needs;
+}
+
+TGridPrinter::TColumnPlan TGridPrinter::FitColumns(const TColumnNeeds &needs, double pageWidth,
+                                                   const TGridOutputSource &source) const
+{
+    const QList<double> &least = needs.least, &whole = needs.whole;
+    const int columns = int(least.size());
+    const auto sum = [](const QList<double> &widths, const QList<int> &which) {
+        double total = 0;
+        for (int c : which)
+            total += widths[c];
+        return total;
+    };
+    QList<int> all;
+    for (int c = 0; c < columns; ++c)
+        all.append(c);
+
+    TColumnPlan plan;
+    plan.fontSize = FontSize;
+    while (plan.fontSize > MinFontSize && sum(least, all) * plan.fontSize / FontSize > pageWidth)
+        plan.fontSize = std::max(MinFontSize, plan.fontSize - 0.5);
+    const double scale = plan.fontSize / FontSize;
+    // Columns that still do not fit go on pages of their own, left to right.
+    plan.bands.append(QList<int>());
+    double used = 0;
+    for (int c = 0; c < columns; ++c) {
+        if (!plan.bands.last().isEmpty() && used + least[c] * scale > pageWidth) {
+            plan.bands.append(QList<int>());
+            used = 0;
+        }
+        plan.bands.last().append(c);
+        used += least[c] * scale;
+    }
+    // Within a band the text columns take the width that puts their longest
+    // values on as few lines as the page allows, all about as many (so no
+    // one narrow column makes every row tall); what is left after one line
+    // each is shared by every column by its width on screen.
+    plan.widths.resize(columns);
+    for (const QList<int> &band : plan.bands) {
+        const auto widthsFor = [&](double lines) {
+            for (int c : band)
+                plan.widths[c] = std::max(least[c], whole[c] / lines) * scale;
+            return sum(plan.widths, band);
+        };
+        double few = 1, many = 1;
+        while (widthsFor(many) > pageWidth && many < 1e6)
+            many *= 2;
+        for (int step = 0; step < 40 && many - few > 0.01; ++step) {
+            const double mid = (few + many) / 2;
+            (widthsFor(mid) > pageWidth ? few : many) = mid;
+        }
+        widthsFor(many);
+        const double spare = pageWidth - sum(plan.widths, band);
+        double screen = 0;
+        for (int c : band)
+            screen += std::max(source.ColumnWidth(c), 1);
+        for (int c : band)
+            plan.widths[c] += std::max(spare, 0.0) * std::max(source.ColumnWidth(c), 1) / screen;
+    }
+    return plan;
+}
+
+TGridPrinter::TColumnPlan TGridPrinter::PlanColumns(QPaintDevice *device, double pageWidth,
+                                                    const TGridOutputSource &source) const
+{
+    return FitColumns(MeasureColumns(device, source), pageWidth, source);
+}
+
+void TGridPrinter::reportProgress(int done, int total) const
+{
+    if (Progress && !Progress(done, total))
+        throw TSilentAbort();
+}
 
 // Lays out pages one after another and hands each over when it is full.
 class TGridPrinter::TPager
 {
 public:
     TPager(const TGridPrinter &printer, QPaintDevice *device, const QRectF &page,
-           const TGridOutputSource &source, std::function<void(const TPrintPage &)> emitPage)
+           const TGridOutputSource &source, std::function<void(const TPrintPage &)> emitPage,
+           TColumnPlan plan, const QString &turnedNote = {})
         : m_printer(printer), m_device(device), m_page(page), m_source(source),
-          m_emit(std::move(emitPage)),
-          m_font(printer.FontName, printer.FontSize),
-          m_metrics(m_font, device)
+          m_emit(std::move(emitPage)), m_turnedNote(turnedNote),
+          m_plan(std::move(plan)),
+          m_font(paperFont(printer.FontName, m_plan.fontSize)),
+          m_bold(paperFont(printer.FontName, m_plan.fontSize, true))
     {
-        m_pad = m_metrics.height() * 0.25;
-        m_footerHeight = m_metrics.height() * 2;
+        const QFontMetricsF metrics(m_font, device);
+        m_pad = metrics.height() * 0.25;
+        m_footerHeight = metrics.height() * 2;
         m_bottom = m_page.bottom() - m_footerHeight;
-        fitColumns();
     }
 
     void run()
     {
         startPage();
         placeHtml(m_printer.Substituted(m_printer.BeforeGridText));
-        placeTitles();
-        for (int r = 0; r < m_source.RowCount(); ++r)
-            placeRow(r);
+        for (int b = 0; b < m_plan.bands.size(); ++b) {
+            m_band = m_plan.bands[b];
+            if (b > 0)
+                newPage(false);
+            placeNote(b);
+            placeTitles();
+            const int rows = m_source.RowCount();
+            for (int r = 0; r < rows; ++r) {
+                if (r % ProgressStep == 0)
+                    m_printer.reportProgress(rows + (b * rows + r) / int(m_plan.bands.size()), 2 * rows);
+                placeRow(r);
+            }
+        }
         placeHtml(m_printer.Substituted(m_printer.AfterGridText));
         finishPage();
     }
 
 private:
-    void fitColumns()
+    double width(int c) const { return m_plan.widths[c]; }
+    double left(int c) const
     {
-        double total = 0;
-        for (int c = 0; c < m_source.ColumnCount(); ++c)
-            total += std::max(m_source.ColumnWidth(c), 1);
         double x = m_page.left();
-        for (int c = 0; c < m_source.ColumnCount(); ++c) {
-            const double w = m_page.width() * std::max(m_source.ColumnWidth(c), 1) / total;
-            m_columns.append({x, w});
-            x += w;
+        for (int other : m_band) {
+            if (other == c)
+                break;
+            x += width(other);
         }
-    }
-
-    double textHeight(const QString &text, double width) const
-    {
-        const QRectF box = m_metrics.boundingRect(QRectF(0, 0, std::max(width - 2 * m_pad, 1.0), 1e6),
-                                                  Qt::TextWordWrap, text);
-        return std::max(box.height(), m_metrics.height()) + 2 * m_pad;
-    }
-
-    double rowHeight(const std::function<QString(int)> &text) const
-    {
-        double h = 0;
-        for (int c = 0; c < m_columns.size(); ++c)
-            h = std::max(h, textHeight(text(c), m_columns[c].second));
-        return h;
+        return x;
     }
 
     void startPage()
     {
         m_current = TPrintPage();
         m_current.number = ++m_pageNumber;
+        m_current.font = m_font;
+        m_current.pad = m_pad;
         m_y = m_page.top();
     }
 
@@ -84,7 +297,7 @@ private:
     {
         const double lineY = m_page.bottom() - m_footerHeight + m_pad;
         m_current.items.append({TPrintItem::Line, QRectF(m_page.left(), lineY, m_page.width(), 0), {}});
-        const QRectF footer(m_page.left(), lineY + m_pad, m_page.width(), m_metrics.height() * 1.2);
+        const QRectF footer(m_page.left(), lineY + m_pad, m_page.width(), QFontMetricsF(m_font, m_device).height() * 1.2);
         const QList<QPair<QString, Qt::Alignment>> parts{
             {m_printer.PageFooterLeft, Qt::AlignLeft},
             {m_printer.PageFooterCenter, Qt::AlignHCenter},
@@ -111,9 +324,7 @@ private:
             return;
         QTextDocument doc;
         doc.documentLayout()->setPaintDevice(m_device);
-        doc.setDefaultFont(m_font);
-        doc.setDocumentMargin(0);
-        doc.setHtml(html);
+        setPaperHtml(doc, html, m_font);
         doc.setTextWidth(m_page.width());
         const double h = doc.size().height();
         if (m_y + h > m_bottom && m_y > m_page.top())
@@ -122,29 +333,93 @@ private:
         m_y += h + m_pad;
     }
 
+    // Tells the reader of the paper why it is turned or in parts.
+    void placeNote(int band)
+    {
+        QString note = m_turnedNote;
+        if (m_plan.bands.size() > 1)
+            note += u"（列数较多，分 %1 部分打印，此为第 %2 部分：第 %3–%4 列）"_s
+                        .arg(m_plan.bands.size())
+                        .arg(band + 1)
+                        .arg(m_band.first() + 1)
+                        .arg(m_band.last() + 1);
+        if (note.isEmpty())
+            return;
+        const double h = QFontMetricsF(m_font, m_device).height() + m_pad;
+        m_current.items.append({TPrintItem::Note, QRectF(m_page.left(), m_y, m_page.width(), h), note});
+        m_y += h;
+    }
+
     void placeTitles()
     {
-        const double h = rowHeight([this](int c) { return m_source.Caption(c); });
-        for (int c = 0; c < m_columns.size(); ++c)
-            m_current.items.append({TPrintItem::Title,
-                                    QRectF(m_columns[c].first, m_y, m_columns[c].second, h),
-                                    m_source.Caption(c), Qt::AlignCenter});
+        double h = 0;
+        for (int c : m_band) {
+            const TCellLines lines = cellLines(m_source.Caption(c), m_bold, m_device, width(c) - 2 * m_pad, true);
+            h = std::max(h, lines.height(0, int(lines.starts.size())));
+        }
+        h += 2 * m_pad;
+        for (int c : m_band)
+            m_current.items.append({TPrintItem::Title, QRectF(left(c), m_y, width(c), h),
+                                    m_source.Caption(c), Qt::AlignHCenter});
         m_y += h;
+        m_titlesBottom = m_y;
     }
 
     void placeRow(int r)
     {
-        QStringList cells;
-        for (int c = 0; c < m_columns.size(); ++c)
-            cells.append(m_source.Cell(r, c));
-        const double h = rowHeight([&cells](int c) { return cells[c]; });
-        if (m_y + h > m_bottom)
+        struct Cell {
+            int column;
+            QString text;
+            TCellLines lines;
+            int next = 0;  // the first line not yet placed
+        };
+        QList<Cell> cells;
+        double h = 0;
+        for (int c : m_band) {
+            const QString text = m_source.Cell(r, c);
+            TCellLines lines = cellLines(text, m_font, m_device, width(c) - 2 * m_pad, wraps(m_source, c));
+            h = std::max(h, lines.height(0, int(lines.starts.size())));
+            cells.append({c, text, std::move(lines)});
+        }
+        h += 2 * m_pad;
+        if (m_y + h > m_bottom && m_y > m_titlesBottom && h <= m_bottom - m_titlesBottom)
             newPage(true);
-        for (int c = 0; c < m_columns.size(); ++c)
-            m_current.items.append({TPrintItem::Cell,
-                                    QRectF(m_columns[c].first, m_y, m_columns[c].second, h), cells[c],
-                                    m_source.IsNumeric(c) ? Qt::AlignRight : Qt::AlignLeft});
-        m_y += h;
+        // A row taller than a page goes on over the next pages, its lines
+        // whole, never over the footer.
+        for (;;) {
+            const double room = m_bottom - m_y - 2 * m_pad;
+            double used = 0;
+            bool more = false;
+            QList<QPair<QString, int>> parts;  // text and the line after it
+            for (Cell &cell : cells) {
+                const int count = int(cell.lines.starts.size());
+                int end = cell.next;
+                while (end < count && ((end == cell.next && m_y <= m_titlesBottom)
+                                       || cell.lines.height(cell.next, end + 1) <= room))
+                    ++end;
+                used = std::max(used, cell.lines.height(cell.next, end));
+                const int from = cell.next < count ? cell.lines.starts[cell.next] : int(cell.text.size());
+                const int to = end < count ? cell.lines.starts[end] : int(cell.text.size());
+                parts.append({cell.text.mid(from, to - from), end});
+                more = more || end < count;
+            }
+            if (used == 0 && more) {  // not one line fits below what is here
+                newPage(true);
+                continue;
+            }
+            const double rowH = used + 2 * m_pad;
+            for (int i = 0; i < cells.size(); ++i) {
+                const int c = cells[i].column;
+                m_current.items.append({TPrintItem::Cell, QRectF(left(c), m_y, width(c), rowH), parts[i].first,
+                                        m_source.IsNumeric(c) ? Qt::AlignRight : Qt::AlignLeft,
+                                        wraps(m_source, c)});
+                cells[i].next = parts[i].second;
+            }
+            m_y += rowH;
+            if (!more)
+                break;
+            newPage(true);
+        }
     }
 
     const TGridPrinter &m_printer;
@@ -152,13 +427,16 @@ private:
     QRectF m_page;
     const TGridOutputSource &m_source;
     std::function<void(const TPrintPage &)> m_emit;
+    QString m_turnedNote;
+    TColumnPlan m_plan;
+    QList<int> m_band;
     QFont m_font;
-    QFontMetricsF m_metrics;
-    QList<QPair<double, double>> m_columns;  // left, width
+    QFont m_bold;
     double m_pad = 0;
     double m_footerHeight = 0;
     double m_bottom = 0;
     double m_y = 0;
+    double m_titlesBottom = 0;
     int m_pageNumber = 0;
     TPrintPage m_current;
 };
@@ -172,9 +450,7 @@ void paintItem(QPainter &p, const TGridPrinter::TPrintItem &item, const QFont &f
     case Item::Html: {
         QTextDocument doc;
         doc.documentLayout()->setPaintDevice(p.device());
-        doc.setDefaultFont(font);
-        doc.setDocumentMargin(0);
-        doc.setHtml(item.text);
+        setPaperHtml(doc, item.text, font);
         doc.setTextWidth(item.rect.width());
         p.save();
         p.translate(item.rect.topLeft());
@@ -191,13 +467,17 @@ void paintItem(QPainter &p, const TGridPrinter::TPrintItem &item, const QFont &f
         p.drawRect(item.rect);
         QFont f = font;
         f.setBold(item.kind == Item::Title);
-        p.setFont(f);
         p.setPen(Qt::black);
-        p.drawText(item.rect.adjusted(pad, pad, -pad, -pad),
-                   int(item.alignment | Qt::AlignVCenter) | Qt::TextWordWrap, item.text);
+        // Laid out as the pager measured it, so every line it counted shows.
+        QTextLayout layout(QString(), f, p.device());
+        const QRectF inner = item.rect.adjusted(pad, pad, -pad, -pad);
+        setUpLayout(layout, item.text, inner.width(), item.wrap, item.alignment);
+        const double h = layout.boundingRect().height();
+        layout.draw(&p, QPointF(inner.left(), inner.top() + std::max(0.0, (inner.height() - h) / 2)));
         p.restore();
         break;
     }
+    case Item::Note:
     case Item::Footer:
         p.setFont(font);
         p.drawText(item.rect, int(item.alignment | Qt::AlignVCenter), item.text);
@@ -257,7 +537,9 @@ QList<TGridPrinter::TPrintPage> TGridPrinter::Layout(QPaintDevice *device, const
                                                      const TGridOutputSource &source) const
 {
     QList<TPrintPage> pages;
-    TPager(*this, device, page, source, [&pages](const TPrintPage &p) { pages.append(p); }).run();
+    TPager(*this, device, page, source, [&pages](const TPrintPage &p) { pages.append(p); },
+           PlanColumns(device, page.width(), source))
+        .run();
     return pages;
 }
 
@@ -268,22 +550,53 @@ void TGridPrinter::ConfigurePrinter(QPrinter *printer) const
                             QPageLayout::Millimeter);
 }
 
+bool TGridPrinter::TextFits(const TPrintItem &item, const TPrintPage &page, QPaintDevice *device)
+{
+    QFont font = page.font;
+    font.setBold(item.kind == TPrintItem::Title);
+    QTextLayout layout(QString(), font, device);
+    const QRectF inner = item.rect.adjusted(page.pad, page.pad, -page.pad, -page.pad);
+    setUpLayout(layout, item.text, inner.width(), item.wrap, item.alignment);
+    // A fraction of a pixel is rounding, not a cut.
+    bool fits = layout.boundingRect().height() <= inner.height() + 0.5;
+    for (int i = 0; i < layout.lineCount(); ++i)
+        fits = fits && layout.lineAt(i).naturalTextWidth() <= inner.width() + 0.5;
+    return fits;
+}
+
 int TGridPrinter::Print(QPrinter *printer, const TGridOutputSource &source) const
 {
+    const auto pageWidth = [&] { return printer->pageLayout().paintRectPixels(printer->resolution()).width(); };
+    const TColumnNeeds needs = MeasureColumns(printer, source);
+    TColumnPlan plan = FitColumns(needs, pageWidth(), source);
+    // Columns that do not fit across a portrait page are turned to
+    // landscape, where that shrinks or splits them less.
+    QString turned;
+    if (printer->pageLayout().orientation() == QPageLayout::Portrait
+        && (plan.bands.size() > 1 || plan.fontSize < FontSize)) {
+        printer->setPageOrientation(QPageLayout::Landscape);
+        TColumnPlan landscape = FitColumns(needs, pageWidth(), source);
+        if (landscape.bands.size() < plan.bands.size()
+            || (landscape.bands.size() == plan.bands.size() && landscape.fontSize > plan.fontSize)) {
+            plan = std::move(landscape);
+            turned = u"（列数较多，已改为横向打印）"_s;
+        } else {
+            printer->setPageOrientation(QPageLayout::Portrait);
+        }
+    }
     QPainter painter;
     if (!painter.begin(printer))
         return 0;
     const QRectF page(QPointF(0, 0), printer->pageLayout().paintRectPixels(printer->resolution()).size());
-    const QFont font(FontName, FontSize);
-    const double pad = QFontMetricsF(font, printer).height() * 0.25;
     int count = 0;
     TPager(*this, printer, page, source, [&](const TPrintPage &p) {
         if (count++ > 0)
             printer->newPage();
         for (const TPrintItem &item : p.items)
-            paintItem(painter, item, font, pad);
-    }).run();
+            paintItem(painter, item, p.font, p.pad);
+    }, std::move(plan), turned).run();
     painter.end();
+    reportProgress(2 * source.RowCount(), 2 * source.RowCount());
     return count;
 }
 

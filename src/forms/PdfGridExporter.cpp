@@ -3,6 +3,7 @@
 #include "GridPrinter.h"
 
 #include "data/DbError.h"
+#include "data/SilentAbort.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -35,6 +36,14 @@ void TPdfGridExporter::Write(const TGridOutputSource &source, const QString &fil
     pdf.setOutputFileName(fileName);
     pdf.setDocName(source.Title().isEmpty() ? QFileInfo(fileName).completeBaseName() : source.Title());
     printer.ConfigurePrinter(&pdf);
-    if (printer.Print(&pdf, source) == 0)
+    printer.Progress = Progress;
+    int pages = 0;
+    try {
+        pages = printer.Print(&pdf, source);
+    } catch (const TSilentAbort &) {
+        QFile::remove(fileName);
+        throw;
+    }
+    if (pages == 0)
         throw TDbError(u"无法写入文件“%1”。"_s.arg(fileName));
 }

@@ -242,7 +242,7 @@ TEST_P(FindIndexTest, AnOlderDatabaseGainsTheIndexAndTheToolRebuildsIt)
     exec(u"UPDATE DbVersion_tab SET Version = 4"_s);
     // Titles written while there was no index are found once it is made.
     exec(u"INSERT INTO Books_tab (BookName) VALUES ('没有索引时录入的书')"_s);
-    EXPECT_EQ(UpgradeSchema(db->conn()), 1);
+    EXPECT_EQ(UpgradeSchema(db->conn()), CurrentSchemaVersion - 4);
     EXPECT_EQ(SchemaVersion(db->conn()), CurrentSchemaVersion);
     const QString sql = u"SELECT BookName FROM Books_tab WHERE "_s
                         + ContainsCondition(dm->DurEzeConn, u"Books_tab"_s, u"BookName"_s, u"索引时"_s);

@@ -6,6 +6,9 @@
 #include "circulation/LoanListFrm.h"
 #include "circulation/LoanRecordRules.h"
 #include "circulation/LoanStatFrm.h"
+#include "data/DbSetup.h"
+#include "data/Dialect.h"
+#include "data/Schema.h"
 #include "forms/DataGrid.h"
 #include "shell/FunctionRegistry.h"
 #include "shell/FunctionWindows.h"
@@ -84,6 +87,18 @@ protected:
                       returned ? day(*returned) : u"NULL"_s, renewed ? day(*renewed) : u"NULL"_s,
                       renewed ? u"1"_s : u"0"_s)
                  .arg(copy));
+    }
+    // The loans per year held by the tallies equal the loans counted afresh.
+    void recount()
+    {
+        for (const Schema::LoanTally &t : Schema::LoanTallies()) {
+            const QString year = db->conn().Dialect().YearOf(u"LoanDate"_s);
+            const QString counted = u"SELECT %1, %2, COUNT(*) FROM LoanList_tab GROUP BY %1, %2"_s.arg(year, t.key);
+            const QString tallied = u"SELECT LoanYear, %1, LoanCount FROM %2"_s.arg(t.key, t.table);
+            for (const auto &[a, b] : {std::pair{counted, tallied}, std::pair{tallied, counted}})
+                EXPECT_EQ(single(u"SELECT COUNT(*) FROM (%1 EXCEPT %2) d"_s.arg(a, b)), u"0"_s)
+                    << t.table.toStdString();
+        }
     }
     // The values of a grid's column, sorted, or top to bottom as shown.
     static QStringList column(TDataGrid *grid, const QString &field, bool sorted = true)
@@ -224,6 +239,73 @@ TEST_P(LoanRecordsTest, TheChartDrawsTheHighestBarsAndSaysSo)
     EXPECT_TRUE(bars.last().endsWith(u":2"_s) || bars.last().endsWith(u":1"_s));
     EXPECT_EQ(form.ChartNote->text(), u"图表只显示前 30 名（共 35 条）。"_s);
     EXPECT_EQ(countTicks(form), (std::pair{10.0, 2.0}));
+}
+
+// A calendar year's ranking is read from the loans counted per year by the
+// database; the counts follow every change to the loans, whoever makes it.
+TEST_P(LoanRecordsTest, AYearsRankingFollowsEveryChangeToTheLoans)
+{
+    const qint64 zhang = reader(u"张三"_s), li = reader(u"李四"_s);
+    const qint64 a = copyOf(u"红楼梦"_s), b = copyOf(u"西游记"_s), c = copyOf(u"水浒传"_s);
+    // Today is 2026-12-11: offsets to the year's edges and beyond.
+    const int lastOf2025 = -345, firstOf2026 = -344, lastOf2026 = 20, firstOf2027 = 21;
+    for (int day : {lastOf2025, firstOf2026, 0, lastOf2026, firstOf2027})
+        loan(a, zhang, day, day + 30, day + 1);
+    loan(b, li, 0, 30);
+    loan(b, zhang, -10, 20, -3);
+    loan(c, li, firstOf2026, firstOf2026 + 30, firstOf2026 + 2);
+
+    const auto ranking = [&](TStatList list, int year) {
+        QStringList out;
+        QSqlQuery q = db->conn().Select(LoanStatSql(list, QDate(year, 1, 1), QDate(year, 12, 31)));
+        while (q.next())
+            out.append(q.value(list == TStatList::Books ? 1 : 3).toString() + u':' + q.value(0).toString());
+        return out;
+    };
+    EXPECT_EQ(ranking(TStatList::Books, 2026), (QStringList{u"红楼梦:3"_s, u"西游记:2"_s, u"水浒传:1"_s}));
+    EXPECT_EQ(ranking(TStatList::Readers, 2026), (QStringList{u"张三:4"_s, u"李四:2"_s}));
+    EXPECT_EQ(ranking(TStatList::Books, 2025), (QStringList{u"红楼梦:1"_s}));
+    recount();
+
+    // A loan moved into the next year, another title merged into the first
+    // (its loans move with it), a loan deleted, a reader's loan given to another.
+    exec(u"UPDATE LoanList_tab SET LoanDate = %1 WHERE CopyID = %2 AND LoanDate = %3"_s.arg(
+        QuotedStr(u"2027-01-05"_s), QString::number(c), QuotedStr(u"2026-01-01"_s)));
+    exec(u"UPDATE LoanList_tab SET BookID = (SELECT BookID FROM Copies_tab WHERE CopyID = %1)"
+         " WHERE CopyID = %2"_s.arg(a).arg(b));
+    exec(u"DELETE FROM LoanList_tab WHERE CopyID = %1 AND LoanDate = %2"_s.arg(
+        QString::number(a), QuotedStr(u"2025-12-31"_s)));
+    exec(u"UPDATE LoanList_tab SET ReaderID = %1 WHERE ReaderID = %2 AND IsReturn = 0"_s.arg(zhang).arg(li));
+    EXPECT_EQ(ranking(TStatList::Books, 2026), (QStringList{u"红楼梦:5"_s}));
+    EXPECT_EQ(ranking(TStatList::Readers, 2026), (QStringList{u"张三:5"_s}));
+    EXPECT_TRUE(ranking(TStatList::Books, 2025).isEmpty());
+    recount();
+
+    // The window's "本年" shows the same, and an emptied loan table empties them.
+    TLoanStatForm form;
+    form.CboFromTo->setCurrentText(u"本年"_s);
+    form.BtnFind->click();
+    EXPECT_EQ(form.BarTexts(), (QStringList{u"红楼梦:5"_s}));
+    exec(db->conn().Dialect().EmptyTableSql(u"LoanList_tab"_s));
+    recount();
+    form.BtnFind->click();
+    EXPECT_EQ(form.StatusText(), u"共有记录：0 条"_s);
+}
+
+// A database from before the tallies gets them counted from its loans.
+TEST_P(LoanRecordsTest, AnOlderDatabaseHasItsLoansTalliedOnUpgrade)
+{
+    const qint64 r = reader(u"张三"_s);
+    for (int day : {-400, -30, -2, 0})
+        loan(copyOf(u"红楼梦"_s), r, day, day + 30, day + 1);
+    for (const Schema::LoanTally &t : Schema::LoanTallies())
+        exec(u"DELETE FROM "_s + t.table);
+    exec(u"UPDATE DbVersion_tab SET Version = 5"_s);
+    EXPECT_EQ(UpgradeSchema(db->conn()), 1);
+    recount();
+    loan(copyOf(u"西游记"_s), r, 0, 30);
+    recount();
+    EXPECT_EQ(single(u"SELECT LoanCount FROM LoanYearReader_tab WHERE LoanYear = 2026"_s), u"4"_s);
 }
 
 INSTANTIATE_TEST_SUITE_P(BothKinds, LoanRecordsTest, BothKinds, KindName);
