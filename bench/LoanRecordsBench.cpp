@@ -28,8 +28,8 @@
 //   statistics of this year, titles    0.10 s (0.07)     0.37 s (0.03)
 //   statistics of this year, readers   0.04 s (0.02)     0.04 s (0.01)
 // PostgreSQL's time is mostly the count of the year's 713,725 tally rows
-// (a parallel scan); the first page takes 35 ms. Opening this catalogue of
-// version 5 the first time tallies its 2,000,000 loans once (about 4 s on
+// (a parallel scan); the first page takes 35 ms. Opening a catalogue made
+// before the tallies tallies its 2,000,000 loans once (about 4 s on
 // PostgreSQL).
 
 #include "BenchCatalogue.h"
