@@ -198,7 +198,13 @@ QPixmap TPeruselleForm::BuiltInBanner()
 void TPeruselleForm::BtnFindClick()
 {
     TWaitCursor wait;
-    ShowBooks(BuildBookFindSQL(CboFindFields, EditFindText->text()));
+    try {
+        ShowBooks(BuildBookFindSQL(CboFindFields, EditFindText->text()));
+    } catch (...) {
+        // The old result would read as the answer to the failed search.
+        DM1->BooksQuery->Close();
+        throw;
+    }
 }
 
 void TPeruselleForm::ShowBookDetails()

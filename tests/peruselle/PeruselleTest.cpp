@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QBuffer>
 #include <QComboBox>
 #include <QDir>
@@ -201,6 +202,18 @@ TEST_P(PeruselleTest, FindsByEachFieldAndCountsEveryResult)
         search(c.field, c.text);
         EXPECT_EQ(listed(), c.found);
         EXPECT_EQ(form->StaText->text(), countText(int(c.found.size())));
+    }
+    // A search that fails says why and leaves the list empty, not showing
+    // the previous answer.
+    search(u"BookName"_s, u"红楼"_s);
+    {
+        TMessageRecorder messages;
+        search(u"BookName"_s, QString(1001, u'书'));
+        ASSERT_EQ(messages.shown.size(), 1);
+        EXPECT_EQ(messages.shown.first().kind, TMessageKind::Error);
+        EXPECT_FALSE(dm->BooksQuery->Active());
+        EXPECT_EQ(form->StaText->text(), countText(0));
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     }
     // An empty text lists every title, whatever the field; Enter searches too.
     for (int i = 0; i < form->CboFindFields->count(); ++i) {
