@@ -47,6 +47,12 @@
 //   its trigrams (000) are in every barcode.
 //   index size on disk                1,416 MB (the catalogue:    457 MB
 //                                     842 MB before)
+//   titles written per second, two copies each (same load, the test suite
+//   running beside it):
+//     bulk, without the index      15,772                     13,301
+//     bulk, with the index          2,011 (1,469 ms CPU for    1,332
+//                                   5,000: 3,400/s on a free core)
+//     a statement a row, with it       82 (12 ms a statement)    401
 // Every listed term gave the same first screen and count as the scan.
 
 #include "BenchCatalogue.h"
