@@ -35,17 +35,24 @@ QString TScanGuard::HeldText() const
 
 bool TScanGuard::guarded(QObject *watched) const
 {
-    auto *widget = qobject_cast<QWidget *>(watched);
-    return m_depth > 0 && widget && m_desk && widget->window() != m_desk->window();
+    // A step runs without an event loop of its own, so a keystroke that is
+    // delivered during one comes from the loop of its question, message or
+    // list, whichever window the system gave it to: the desk itself too,
+    // while the new window is not yet the one with the keyboard.
+    return m_depth > 0 && m_desk && qobject_cast<QWidget *>(watched);
 }
 
 bool TScanGuard::eventFilter(QObject *watched, QEvent *event)
 {
     switch (event->type()) {
     case QEvent::Show:
-        // A window of the step comes to the front: its opening moment.
-        if (guarded(watched) && static_cast<QWidget *>(watched)->isWindow())
-            m_sinceOpen.start();
+        // A question, message or list of the step comes to the front: its
+        // opening moment (a tooltip is none of these).
+        if (guarded(watched)) {
+            auto *window = static_cast<QWidget *>(watched);
+            if (window->isWindow() && (window->isModal() || window->windowType() == Qt::Popup))
+                m_sinceOpen.start();
+        }
         break;
     case QEvent::KeyPress:
         if (guarded(watched))
@@ -74,7 +81,7 @@ bool TScanGuard::eventFilter(QObject *watched, QEvent *event)
 
 // A keystroke that is let through may pass here again on its way up to the
 // parent widgets; the same keystroke at the same moment gets the same answer.
-bool TScanGuard::holdKey(QObject *, QKeyEvent *event)
+bool TScanGuard::holdKey(QObject *watched, QKeyEvent *event)
 {
     const int key = event->key();
     const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
@@ -83,21 +90,24 @@ bool TScanGuard::holdKey(QObject *, QKeyEvent *event)
                            && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
     if (character) {
         m_held.append({key, event->modifiers(), text});
-        m_sinceChar.start();
         m_swallowRelease.append(key);
         return true;
     }
     if (enter) {
+        // Nobody types characters into a question: an Enter after held
+        // characters ends their scan, however slowly the scanner sends it.
         const bool endsScan = !m_held.isEmpty() && m_held.last().key != Qt::Key_Return
-                              && m_held.last().key != Qt::Key_Enter && m_sinceChar.isValid()
-                              && m_sinceChar.elapsed() < ScanGapMs;
+                              && m_held.last().key != Qt::Key_Enter;
         const bool justOpened = m_sinceOpen.isValid() && m_sinceOpen.elapsed() < OpeningMs;
         if (endsScan) {
             m_held.append({key, event->modifiers(), text});
             m_swallowRelease.append(key);
             return true;
         }
-        if (justOpened) {
+        // An Enter for the desk itself while a window of the step is up
+        // (before that window has the keyboard) answers nothing there.
+        auto *widget = static_cast<QWidget *>(watched);
+        if (justOpened || widget->window() == m_desk->window()) {
             m_swallowRelease.append(key);
             return true;  // dropped: no characters to end
         }

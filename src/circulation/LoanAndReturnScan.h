@@ -8,14 +8,15 @@
 // Enter would answer the question or pick a row nobody chose.
 //
 // So while the desk runs one of its steps (a lookup and what follows from
-// it) and a window of that step is in front, the guard:
-// - holds every character typed into that window, in order;
-// - holds an Enter that ends such characters (arriving within
-//   ScanGapMs of the last one), and drops an Enter that arrives within
-//   OpeningMs of the window opening without characters before it (a
-//   scanner's second line end), so neither answers the question;
-// - lets every other key through (arrows, Esc, Tab, and an Enter a person
-//   presses later), so the windows still answer the keyboard.
+// it) and a window of that step is up, the guard:
+// - holds every character typed, in order, whichever window receives it;
+// - holds an Enter that ends such characters, and drops an Enter that
+//   arrives within OpeningMs of the window opening without characters
+//   before it (a scanner's second line end) or that reaches the desk
+//   behind the window, so no scan answers the question or picks a row;
+// - lets every other key through (arrows, Esc, Tab, and the Enter of a
+//   person answering the question), so the windows still answer the
+//   keyboard.
 // When the outermost step ends, the held keystrokes are typed into the
 // desk's input box that then has the focus (the book box when neither
 // has it), as if they had arrived just then, each scan replacing what the
@@ -36,7 +37,6 @@ class TScanGuard : public QObject
 {
     Q_OBJECT
 public:
-    static constexpr int ScanGapMs = 50;
     static constexpr int OpeningMs = 250;
 
     // `desk` is the window whose steps are guarded; `bookBox` and
@@ -70,7 +70,6 @@ private:
     int m_depth = 0;
     QList<THeldKey> m_held;
     QList<int> m_swallowRelease;
-    QElapsedTimer m_sinceChar;
     QElapsedTimer m_sinceOpen;
     bool m_startOfScan = true;  // the step's window in front, when there is one
 };

@@ -149,6 +149,9 @@ void SetServerNowOverride(const QDateTime &now)
 
 QDateTime GetServerNow()
 {
+    // A pinned clock needs no connection.
+    if (nowOverride().isValid())
+        return nowOverride();
     return GetServerNow(GetConnection());
 }
 

@@ -14,7 +14,9 @@
 #include "shell/FunctionRegistry.h"
 #include "shell/FunctionWindows.h"
 
+#include "forms/DBControls.h"
 #include "forms/MessageBoxes.h"
+#include "readers/PicManager.h"
 
 #include <QComboBox>
 #include <QElapsedTimer>
@@ -246,6 +248,21 @@ TEST_P(DeskWindowTest, LookupListsTakeOneRowAndEscLeaves)
     EXPECT_EQ(form->CurCopyID, copy1);
     EXPECT_EQ(listed.size(), 2);
     EXPECT_EQ(answers.texts(), QStringList{u"借出此书？"_s});
+}
+
+TEST_P(DeskWindowTest, TheReadersPhotoOrItsPlaceholder)
+{
+    QImage photo(40, 50, QImage::Format_RGB32);
+    photo.fill(Qt::darkCyan);
+    db->conn().Execute(u"INSERT INTO Pictures_tab(PictureCate,JoinID,PicContent)VALUES('Reader',?,?)"_s,
+                       {other, PictureToBmp(photo)});
+    const QList<std::tuple<QString, bool>> cases{{u"C002"_s, true}, {u"C001"_s, false}};
+    for (const auto &[card, hasPhoto] : cases) {
+        scan(form->EditReaderInput, card);
+        EXPECT_EQ(form->ImgReader->isVisible(), hasPhoto) << card.toStdString();
+        EXPECT_EQ(form->LblNoPhoto->isVisible(), !hasPhoto) << card.toStdString();
+        EXPECT_EQ(form->ImgReader->HasPicture(), hasPhoto) << card.toStdString();
+    }
 }
 
 TEST_P(DeskWindowTest, RegisteredAsCode31)

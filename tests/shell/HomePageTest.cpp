@@ -127,7 +127,7 @@ TEST_P(HomePageDbTest, PageMarksFunctionsWithoutAWindowAsNotProvided)
     RegisterFunctionWindows();
     const int id = addUser(u"lib01"_s, u"李明"_s);
     grant(id, 22, true, true, true);   // has its window
-    grant(id, 31, true, true, true);   // no window yet
+    grant(id, 55, true, true, true);   // no window yet
     grant(id, 23, false, true, true);  // a window, but no right to open it
     addUser(u"Admin"_s, u"管理员"_s);
     const auto state = [](int code) {
@@ -139,8 +139,8 @@ TEST_P(HomePageDbTest, PageMarksFunctionsWithoutAWindowAsNotProvided)
         QString state;
     };
     const QList<Case> cases{
-        {u"lib01"_s, 22, u"有权限"_s}, {u"lib01"_s, 31, u"未提供"_s}, {u"lib01"_s, 23, u"无权限"_s},
-        {u"lib01"_s, 11, u"无权限"_s}, {u"Admin"_s, 52, u"有权限"_s},  {u"Admin"_s, 31, u"未提供"_s},
+        {u"lib01"_s, 22, u"有权限"_s}, {u"lib01"_s, 55, u"未提供"_s}, {u"lib01"_s, 23, u"无权限"_s},
+        {u"lib01"_s, 11, u"无权限"_s}, {u"Admin"_s, 52, u"有权限"_s},  {u"Admin"_s, 55, u"未提供"_s},
     };
     for (const Case &c : cases) {
         loginAs(c.user);
@@ -175,7 +175,7 @@ TEST_P(HomePageDbTest, ProducedPageLinksEveryFunctionWithItsRight)
 {
     RegisterFunctionWindows();
     const int id = addUser(u"lib01"_s, u"李明"_s);
-    grant(id, 31, true, true, true);
+    grant(id, 55, true, true, true);
     grant(id, 22, true, true, true);
     loginAs(u"lib01"_s);
     OpenAccTable();
@@ -195,7 +195,7 @@ TEST_P(HomePageDbTest, ProducedPageLinksEveryFunctionWithItsRight)
     }
     EXPECT_TRUE(page.contains(u"有权限"_s));
     EXPECT_TRUE(page.contains(u"无权限"_s));
-    EXPECT_TRUE(page.contains(u"未提供"_s));  // 31: granted, no window yet
+    EXPECT_TRUE(page.contains(u"未提供"_s));  // 55: granted, no window yet
 }
 
 INSTANTIATE_TEST_SUITE_P(BothKinds, HomePageDbTest, BothKinds, KindName);

@@ -227,7 +227,7 @@ TEST_P(MainFormTest, FollowingLinks)
     EXPECT_EQ(follow(page + u"#54"_s), (QStringList{u"ParForm"_s}));
     EXPECT_TRUE(follow(page + u"#99"_s).isEmpty());  // a number that is no function
     EXPECT_TRUE(messages.shown.isEmpty());
-    EXPECT_TRUE(follow(page + u"#31"_s).isEmpty());  // a function without a window yet says so
+    EXPECT_TRUE(follow(page + u"#55"_s).isEmpty());  // a function without a window yet says so
     EXPECT_EQ(messages.texts(), (QStringList{u"该功能尚未提供。"_s}));
     EXPECT_TRUE(follow(page).isEmpty());             // an address without a code
     EXPECT_TRUE(messages.shown.isEmpty());
