@@ -16,11 +16,50 @@
 //
 // $VELLUMARK_BENCH_KIND chooses the database kind (see BenchCatalogue.h);
 // the first run upgrades a catalogue made before the index, which builds it.
+//
+// Measured on the generated catalogue (1,000,000 titles, 1,999,701 copies,
+// 100,000 readers) on a 2-core machine at a load of 8 to 15 (three builds
+// beside it), best of three, in ms (first screen / count; the scan's
+// beside them):
+//                                 SQLite                    PostgreSQL
+//   rare terms (1 to 1,100 rows)
+//     Author 卢超敏 (1)            0.16 / 0.07 (1458 / 622)   0.26 / 0.27 (674 / 500)
+//     Author 超敏 (106)            1.0 / 0.14 (1596 / 534)    1.0 / 0.45 (568 / 444)
+//     BookName 算法案例分析 (1,050) 2.5 / 16 (578 / 1123)    4.6 / 2.8 (544 / 332)
+//     Keywords 语言；麦 (1,089)    1.8 / 28 (489 / 2455)      6.1 / 6.5 (590 / 552)
+//     BookCode F49/3499 (1)        1.9 / 1.3 (2253 / 2607)    2.1 / 2.1 (764 / 694)
+//     BookBarCode 0070000 (6)      167 / 116 (2648 / 3003)    16 / 45 (639 / 692)
+//     ISBNISSN 978-7-5494-0001-0 (3)  282 / 175 (1654 / 785)  32 / 22 (508 / 516)
+//     readers, 1 to 3 characters   0.1-0.7 / 0.05-2.6         0.2-4.5 / 0.2-1.0
+//   terms of 8,000-9,000 rows
+//     BookName 徽, 徽州             2.4 / 45 (17 / 262)        18-20 / 268 (the scan)
+//   common terms (the scan in key order, chosen by the index's own count
+//   on SQLite and the planner's estimate on PostgreSQL)
+//     BookName 的 (249,381)        1.5 / 200                  1.9 / 216
+//     BookName 案例分 (33,633)     15 / 403                   4.0 / 241 (trigram index)
+//     BookBarCode 7 (535,115)      2,749 / 4,264              5.3 / 1,106
+//   where it goes wrong: PostgreSQL's estimate from the index's statistics
+//   misses on columns of few values (BookType 期刊, no row: 598 ms, the
+//   scan) and the copies' call number B5 (4,268 titles) took the index and
+//   1.7 s for the first screen (the scan: 81 ms); SQLite's copies' fields
+//   read every matching copy before the first screen (2-3 s for a common
+//   digit, as the scan always did), and a long digit string is slow where
+//   its trigrams (000) are in every barcode.
+//   index size on disk                1,416 MB (the catalogue:    457 MB
+//                                     842 MB before)
+//   titles written per second, two copies each (same load, the test suite
+//   running beside it):
+//     bulk, without the index      15,772                     13,301
+//     bulk, with the index          2,011 (1,469 ms CPU for    1,332
+//                                   5,000: 3,400/s on a free core)
+//     a statement a row, with it       82 (12 ms a statement)    401
+// Every listed term gave the same first screen and count as the scan.
 
 #include "BenchCatalogue.h"
 
 #include "catalogue/BookRules.h"
 #include "data/DMPas.h"
+#include "data/DemoLibraryBulkInsert.h"
 #include "data/DbError.h"
 #include "data/Dialect.h"
 #include "data/DurEzeConn.h"
@@ -168,37 +207,51 @@ void BM_FindIndexSize(benchmark::State &state)
     state.SetLabel(BenchKindText().toStdString());
 }
 
-// Titles per second written with two copies each, as an import writes them,
-// in transactions rolled back afterwards; state.range(0) = 1 with the index,
-// 0 with its triggers or indexes dropped inside the same transaction.
+// Titles per second written with two copies each, in transactions rolled
+// back afterwards. state.range(0): 1 with the index, as an import writes
+// them (TBulkInsert: a hundred rows to a statement); 0 the same with the
+// index dropped inside the transaction; 2 with the index, one statement per
+// row, as the editor saves a title (SQLite's FTS5 writes its pending rows
+// out at the end of every statement that opens a savepoint, so this is the
+// index's cost per statement).
 void BM_FindIndexInsertCost(benchmark::State &state)
 {
     TDurEzeConn &conn = module().DurEzeConn;
-    const bool withIndex = state.range(0) != 0;
-    constexpr int Batch = 2000;
+    const int mode = int(state.range(0));
+    const int batch = mode == 2 ? 200 : 5000;
+    const QStringList titleColumns{u"BookID"_s, u"ISBNISSN"_s, u"BookName"_s, u"BookInputCode"_s,
+                                   u"Author"_s, u"BookType"_s, u"CateCode"_s, u"Publisher"_s,
+                                   u"Keywords"_s, u"SeriesName"_s, u"TotalCount"_s};
+    const QStringList copyColumns{u"BookID"_s, u"BookBarCode"_s, u"BookCode"_s};
     double seconds = 0;
     for (auto _ : state) {
         conn.BeginTransaction();
         try {
-            if (!withIndex)
+            if (mode == 0)
                 DropFindIndex(conn);
             const qint64 first =
                 conn.SingleValue(u"SELECT COALESCE(MAX(BookID), 0) + 1 FROM Books_tab"_s).toLongLong();
             QElapsedTimer timer;
             timer.start();
-            for (int i = 0; i < Batch; ++i) {
+            TBulkInsert titles(conn, u"Books_tab"_s, titleColumns);
+            TBulkInsert copies(conn, u"Copies_tab"_s, copyColumns);
+            for (int i = 0; i < batch; ++i) {
                 const qint64 id = first + i;
-                conn.Execute(u"INSERT INTO Books_tab (BookID, ISBNISSN, BookName, BookInputCode, Author,"
-                             " BookType, CateCode, Publisher, Keywords, SeriesName, TotalCount)"
-                             " VALUES (?, ?, ?, ?, ?, '图书', ?, ?, ?, ?, 2)"_s,
-                             {id, u"978-7-%1-X"_s.arg(id), u"导入的书刊第%1种（第2版）"_s.arg(id),
-                              u"DRDSK%1"_s.arg(id), u"作者%1 著"_s.arg(i % 997),
-                              u"TP%1"_s.arg(i % 300), u"第%1出版社"_s.arg(i % 50),
-                              u"导入；测试%1"_s.arg(i % 100), u"丛书%1"_s.arg(i % 20)});
+                const std::initializer_list<QVariant> title{
+                    id, u"978-7-%1-X"_s.arg(id), u"导入的书刊第%1种（第2版）"_s.arg(id),
+                    u"DRDSK%1"_s.arg(id), u"作者%1 著"_s.arg(i % 997), u"图书"_s,
+                    u"TP%1"_s.arg(i % 300), u"第%1出版社"_s.arg(i % 50),
+                    u"导入；测试%1"_s.arg(i % 100), u"丛书%1"_s.arg(i % 20), 2};
+                titles.add(title);
                 for (int k = 0; k < 2; ++k)
-                    conn.Execute(u"INSERT INTO Copies_tab (BookID, BookBarCode, BookCode) VALUES (?, ?, ?)"_s,
-                                 {id, u"IMP%1-%2"_s.arg(id).arg(k), u"TP%1/%2"_s.arg(i % 300).arg(id)});
+                    copies.add({id, u"IMP%1-%2"_s.arg(id).arg(k), u"TP%1/%2"_s.arg(i % 300).arg(id)});
+                if (mode == 2) {
+                    titles.flush();
+                    copies.flush();
+                }
             }
+            titles.flush();
+            copies.flush();
             seconds = timer.nsecsElapsed() / 1e9;
         } catch (...) {
             conn.Rollback();
@@ -206,9 +259,11 @@ void BM_FindIndexInsertCost(benchmark::State &state)
         }
         conn.Rollback();
     }
-    state.counters["titles_per_s"] = Batch / seconds;
-    state.counters["us_per_title"] = seconds * 1e6 / Batch;
-    state.SetLabel(QString(BenchKindText() + (withIndex ? u", with the index"_s : u", without"_s)).toStdString());
+    state.counters["titles_per_s"] = batch / seconds;
+    state.counters["us_per_title"] = seconds * 1e6 / batch;
+    const QString how[] = {u", bulk, without the index"_s, u", bulk, with the index"_s,
+                           u", a statement a row, with the index"_s};
+    state.SetLabel(QString(BenchKindText() + how[mode]).toStdString());
 }
 
 // Each field with terms of the lengths and kinds the catalogue holds; the
@@ -275,6 +330,7 @@ int main(int argc, char **argv)
     benchmark::RegisterBenchmark("BM_FindIndexInsertCost", BM_FindIndexInsertCost)
         ->Arg(1)
         ->Arg(0)
+        ->Arg(2)
         ->Unit(benchmark::kMillisecond)
         ->Iterations(1);
     return RunBenchmarks(argc, argv);
