@@ -1,5 +1,7 @@
 #include "BenchCatalogue.h"
 
+#include <QAbstractItemModel>
+
 #include "data/DbError.h"
 #include "data/DbSetup.h"
 #include "data/DemoLibrary.h"
@@ -140,4 +142,11 @@ double PeakMegabytes()
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     return double(usage.ru_maxrss) / 1024.0;
+}
+
+void ReadScreen(const QAbstractItemModel *model, int top, int rows)
+{
+    for (int r = top; r < top + rows && r < model->rowCount(); ++r)
+        for (int c = 0; c < model->columnCount(); ++c)
+            benchmark::DoNotOptimize(model->data(model->index(r, c)));
 }

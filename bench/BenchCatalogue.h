@@ -2,7 +2,7 @@
 
 // What the benchmarks share: catalogues of synthetic titles (GenerateLibrary,
 // as `vellumark-db generate` makes them) on either database kind, kept
-// between runs, and the process's peak memory.
+// between runs, the process's peak memory, and a screen's worth of reading.
 //
 // The kind comes from $VELLUMARK_BENCH_KIND: "sqlite" (the default) keeps
 // SQLite files in /tmp/vellumark-bench or $VELLUMARK_BENCH_DIR;
@@ -14,6 +14,8 @@
 
 #include <QString>
 
+class QAbstractItemModel;
+
 // The settings of a catalogue of `titles` titles, generated on first use.
 TConnectionSettings BenchCatalogue(int titles);
 // "SQLite" or "PostgreSQL", for the benchmark's report.
@@ -21,6 +23,10 @@ QString BenchKindText();
 
 // The highest resident size of the process so far (ru_maxrss), in MB.
 double PeakMegabytes();
+
+// Reads what a grid paints of one screen: the cells of `rows` rows from
+// `top`, through its item model.
+void ReadScreen(const QAbstractItemModel *model, int top = 0, int rows = 30);
 
 // Runs the benchmarks the command line names; a database error ends the
 // run with its message. The caller has made its Qt application.

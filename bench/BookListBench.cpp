@@ -44,7 +44,6 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr int Titles = 1000000;
-constexpr int ScreenRows = 30;
 
 struct TConnected {
     TConnected()
@@ -55,14 +54,6 @@ struct TConnected {
     TDM1 dm;
 };
 
-void readScreen(TDataGrid *grid)
-{
-    const QAbstractItemModel *m = grid->model();
-    for (int r = 0; r < ScreenRows && r < m->rowCount(); ++r)
-        for (int c = 0; c < m->columnCount(); ++c)
-            benchmark::DoNotOptimize(m->data(m->index(r, c)));
-}
-
 // From nothing to the window with its first screen, "共有记录" and the
 // footer's three sums.
 void BM_BookListWindowOpens(benchmark::State &state)
@@ -72,7 +63,7 @@ void BM_BookListWindowOpens(benchmark::State &state)
     QString status;
     for (auto _ : state) {
         TBooksForm form;
-        readScreen(form.BooksGrid);
+        ReadScreen(form.BooksGrid->model());
         footer.clear();
         for (const QString &field : {u"TotalCount"_s, u"LoanCount"_s, u"RemainCount"_s})
             footer.append(form.BooksGrid->FooterText(form.BooksGrid->ColumnOf(field)));

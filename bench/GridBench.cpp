@@ -85,13 +85,7 @@ struct TBookGrid {
         grid.resize(1000, 700);
     }
     // What the grid reads to paint one screen from `top`.
-    void readScreen(int top)
-    {
-        const QAbstractItemModel *m = grid.model();
-        for (int r = top; r < top + ScreenRows && r < m->rowCount(); ++r)
-            for (int c = 0; c < m->columnCount(); ++c)
-                benchmark::DoNotOptimize(m->data(m->index(r, c)));
-    }
+    void readScreen(int top) { ReadScreen(grid.model(), top, ScreenRows); }
     void counters(benchmark::State &state)
     {
         state.counters["rows"] = ds.RecordCount();

@@ -35,7 +35,6 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr int Titles = 1000000;
-constexpr int ScreenRows = 30;
 
 struct TTerminal {
     TTerminal()
@@ -48,14 +47,6 @@ struct TTerminal {
     TDM1 dm;
 };
 
-void readScreen(TDataGrid *grid)
-{
-    const QAbstractItemModel *m = grid->model();
-    for (int r = 0; r < ScreenRows && r < m->rowCount(); ++r)
-        for (int c = 0; c < m->columnCount(); ++c)
-            benchmark::DoNotOptimize(m->data(m->index(r, c)));
-}
-
 // From nothing to the search window with every title's first screen and
 // "找到书刊信息：1000001 条".
 void BM_PeruselleFirstScreen(benchmark::State &state)
@@ -64,7 +55,7 @@ void BM_PeruselleFirstScreen(benchmark::State &state)
     QString status;
     for (auto _ : state) {
         TPeruselleForm form;
-        readScreen(form.DataGrid);
+        ReadScreen(form.DataGrid->model());
         status = form.StaText->text();
     }
     state.counters["peak_MB"] = PeakMegabytes();
@@ -89,7 +80,7 @@ void BM_PeruselleSearch(benchmark::State &state)
     QString status;
     for (auto _ : state) {
         form.BtnFindClick();
-        readScreen(form.DataGrid);
+        ReadScreen(form.DataGrid->model());
         status = form.StaText->text();
     }
     state.SetLabel(QString(BenchKindText() + u", "_s + k.field + u" "_s + k.typed + u": "_s + status)
