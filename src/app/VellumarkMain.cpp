@@ -25,6 +25,9 @@ int main(int argc, char *argv[])
     splash->ShowAndFadeIn();
 
     DM1 = new TDM1(&app);
+    DM1->BeforeUpgrade = [splash](int from, int to) {
+        splash->ShowMessage(u"正在把数据库从版本 %1 升级到版本 %2，数据较多时需要几分钟，请稍候……"_s.arg(from).arg(to));
+    };
     if (!DM1->ConnectDatabase()) {
         delete splash;
         ShowError(DM1->ConnectError());

@@ -63,10 +63,14 @@ bool TDM1::ConnectDatabase(const TConnectionSettings &s)
         // A database without the library's tables is as unusable as a
         // missing one, and one of an older version is brought up to date:
         // say so now rather than at the first window.
-        if (s.ReadOnly)
+        if (s.ReadOnly) {
             RequireCurrentSchema(DurEzeConn);
-        else
+        } else {
+            const int version = SchemaVersion(DurEzeConn);
+            if (BeforeUpgrade && version >= 0 && version < CurrentSchemaVersion)
+                BeforeUpgrade(version, CurrentSchemaVersion);
             UpgradeSchema(DurEzeConn);
+        }
     } catch (const TDbError &e) {
         DurEzeConn.Close();
         m_connectError = ConnectFailureMessage(e.message());

@@ -13,6 +13,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 class TDataSet;
 
 // How a program uses the database: the staff program reads and writes (and
@@ -35,6 +37,9 @@ public:
     // and post rules are never reached.
     bool ConnectDatabase(const TConnectionSettings &settings);
     QString ConnectError() const { return m_connectError; }
+    // Told before an older database is brought up to date (it may take
+    // minutes on a large one), with the database's version and the program's.
+    std::function<void(int from, int to)> BeforeUpgrade;
 
     TDurEzeConn DurEzeConn;
 

@@ -90,7 +90,21 @@ void TSplashForm::ShowAndFadeIn()
     QApplication::processEvents();
 }
 
+void TSplashForm::ShowMessage(const QString &text)
+{
+    m_message = text;
+    repaint();
+    QApplication::processEvents();
+}
+
 void TSplashForm::paintEvent(QPaintEvent *)
 {
-    QPainter(this).drawPixmap(0, 0, m_picture);
+    QPainter p(this);
+    p.drawPixmap(0, 0, m_picture);
+    if (m_message.isEmpty())
+        return;
+    const QRect band(0, height() - 28, width(), 28);
+    p.fillRect(band, QColor(0, 0, 0, 160));
+    p.setPen(Qt::white);
+    p.drawText(band.adjusted(8, 0, -8, 0), Qt::AlignVCenter | Qt::AlignLeft, m_message);
 }

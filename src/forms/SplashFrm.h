@@ -16,6 +16,11 @@ public:
     // Shows the window and fades it in; returns when the fade is complete.
     void ShowAndFadeIn();
 
+    // A line along the bottom of the picture (such as why start-up takes
+    // long), painted at once.
+    void ShowMessage(const QString &text);
+    QString Message() const { return m_message; }
+
     static QPixmap BuiltInPicture();
 
 protected:
@@ -23,4 +28,5 @@ protected:
 
 private:
     QPixmap m_picture;
+    QString m_message;
 };

@@ -10,6 +10,7 @@
 #include "data/DataSet.h"
 #include "data/DbError.h"
 #include "data/DbHelpers.h"
+#include "data/DbSetup.h"
 #include "data/Guard.h"
 #include "data/Schema.h"
 #include "data/SilentAbort.h"
@@ -79,6 +80,28 @@ TEST_P(DataModuleTest, EveryDataSetOpensWithItsFields)
     EXPECT_FALSE(dm->FunQuery->FieldByName(u"FunCate"_s)->Visible());
     dm->UserQuery->Open();
     EXPECT_FALSE(dm->UserQuery->FieldByName(u"UserPwd"_s)->Visible());
+}
+
+// The staff program tells the user before an older database is upgraded,
+// and says nothing when it is up to date.
+TEST_P(DataModuleTest, AnUpgradeIsAnnouncedBeforeItRuns)
+{
+    QList<std::pair<int, int>> told;
+    const auto version = [&] { return dm->DurEzeConn.SingleValue(u"SELECT MAX(Version) FROM DbVersion_tab"_s).toInt(); };
+    const auto connect = [&] {
+        TDM1 other;
+        other.BeforeUpgrade = [&](int from, int to) {
+            EXPECT_EQ(version(), from);  // not yet run
+            told.append({from, to});
+        };
+        ASSERT_TRUE(other.ConnectDatabase(db->settings())) << other.ConnectError().toStdString();
+    };
+    connect();
+    EXPECT_TRUE(told.isEmpty());
+    exec(u"UPDATE DbVersion_tab SET Version = 4"_s);
+    connect();
+    EXPECT_EQ(told, (QList<std::pair<int, int>>{{4, CurrentSchemaVersion}}));
+    EXPECT_EQ(version(), CurrentSchemaVersion);
 }
 
 TEST_P(DataModuleTest, DefaultsOfNewRows)
