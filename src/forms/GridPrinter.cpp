@@ -31,10 +31,15 @@ constexpr double MinFontSize = 7;
 // share glyphs with the ideographs, so 人 is written as the radical ⼈, and
 // digits after a Latin letter are lost): WenQuanYi Zen Hei comes next, then
 // the Hanazono fonts for the rare characters of names (beyond the BMP).
+QStringList paperFamilies(const QString &family)
+{
+    return {family, u"WenQuanYi Zen Hei"_s, u"HanaMinA"_s, u"HanaMinB"_s};
+}
+
 QFont paperFont(const QString &family, double pointSize, bool bold = false)
 {
     QFont font(family);
-    font.setFamilies({family, u"WenQuanYi Zen Hei"_s, u"HanaMinA"_s, u"HanaMinB"_s});
+    font.setFamilies(paperFamilies(family));
     font.setPointSizeF(pointSize);
     font.setBold(bold);
     return font;
@@ -59,7 +64,7 @@ void setPaperHtml(QTextDocument &doc, const QString &html, const QFont &font)
         cursor.setPosition(position);
         cursor.setPosition(position + length, QTextCursor::KeepAnchor);
         QTextCharFormat format;
-        format.setFontFamilies(paperFont(family, 9).families());
+        format.setFontFamilies(paperFamilies(family));
         cursor.mergeCharFormat(format);
     }
 }
@@ -75,6 +80,7 @@ bool wraps(const TGridOutputSource &source, int column)
 struct TCellLines {
     QList<int> starts;      // where each line begins in the text
     QList<double> heights;  // each line's height
+    double total() const { return height(0, int(heights.size())); }
     double height(int from, int to) const
     {
         double h = 0;
@@ -354,8 +360,7 @@ private:
     {
         double h = 0;
         for (int c : m_band) {
-            const TCellLines lines = cellLines(m_source.Caption(c), m_bold, m_device, width(c) - 2 * m_pad, true);
-            h = std::max(h, lines.height(0, int(lines.starts.size())));
+            h = std::max(h, cellLines(m_source.Caption(c), m_bold, m_device, width(c) - 2 * m_pad, true).total());
         }
         h += 2 * m_pad;
         for (int c : m_band)
@@ -378,7 +383,7 @@ private:
         for (int c : m_band) {
             const QString text = m_source.Cell(r, c);
             TCellLines lines = cellLines(text, m_font, m_device, width(c) - 2 * m_pad, wraps(m_source, c));
-            h = std::max(h, lines.height(0, int(lines.starts.size())));
+            h = std::max(h, lines.total());
             cells.append({c, text, std::move(lines)});
         }
         h += 2 * m_pad;
@@ -566,7 +571,8 @@ bool TGridPrinter::TextFits(const TPrintItem &item, const TPrintPage &page, QPai
 
 int TGridPrinter::Print(QPrinter *printer, const TGridOutputSource &source) const
 {
-    const auto pageWidth = [&] { return printer->pageLayout().paintRectPixels(printer->resolution()).width(); };
+    const auto paintSize = [&] { return QSizeF(printer->pageLayout().paintRectPixels(printer->resolution()).size()); };
+    const auto pageWidth = [&] { return paintSize().width(); };
     const TColumnNeeds needs = MeasureColumns(printer, source);
     TColumnPlan plan = FitColumns(needs, pageWidth(), source);
     // Columns that do not fit across a portrait page are turned to
@@ -587,7 +593,7 @@ int TGridPrinter::Print(QPrinter *printer, const TGridOutputSource &source) cons
     QPainter painter;
     if (!painter.begin(printer))
         return 0;
-    const QRectF page(QPointF(0, 0), printer->pageLayout().paintRectPixels(printer->resolution()).size());
+    const QRectF page(QPointF(0, 0), paintSize());
     int count = 0;
     TPager(*this, printer, page, source, [&](const TPrintPage &p) {
         if (count++ > 0)
