@@ -61,6 +61,10 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QLineEdit>
 #include <QTemporaryDir>
 
@@ -199,6 +203,56 @@ void BM_GridExportsEveryRowSelected(benchmark::State &state)
     g.counters(state);
 }
 
+// The first 10,000 titles with every column written as RTF, and the time
+// LibreOffice Writer (where installed) takes to read the file: its time
+// for the file less its time for a one-line document, which is its own
+// start. Writer reads tables cell by cell, so the columns count as much as
+// the rows.
+void BM_RtfOpensInWriter(benchmark::State &state)
+{
+    TBookGrid g;
+    g.grid.OpenSql(g.sql);
+    QList<int> rows;
+    for (int r = 0; r < 10000; ++r)
+        rows.append(r);
+    QTemporaryDir dir;
+    const QString file = dir.filePath(u"list.rtf"_s);
+    const QString soffice = QStandardPaths::findExecutable(u"soffice"_s);
+    // Writer's time for a file, in seconds; a profile of its own keeps it
+    // apart from an office the user has open.
+    const auto convert = [&](const QString &name) {
+        QProcess p;
+        QElapsedTimer timer;
+        timer.start();
+        p.start(soffice, {u"-env:UserInstallation=file://"_s + dir.filePath(u"profile"_s),
+                          u"--headless"_s, u"--convert-to"_s, u"txt:Text (encoded):UTF8"_s,
+                          u"--outdir"_s, dir.filePath(u"out"_s), name});
+        p.waitForFinished(-1);
+        return timer.nsecsElapsed() / 1e9;
+    };
+    double load = 0, total = 0;
+    for (auto _ : state) {
+        g.grid.SelectRows(rows);
+        ExportGrid(&g.grid, TRtfGridExporter(), file, false);
+        if (soffice.isEmpty())
+            continue;
+        QFile one(dir.filePath(u"one.rtf"_s));
+        if (!one.open(QIODevice::WriteOnly) || one.write("{\\rtf1 x\\par}") < 0)
+            state.SkipWithError("cannot write the one-line document");
+        one.close();
+        convert(one.fileName());  // the profile made once
+        const double start = convert(one.fileName());
+        total = convert(file);
+        load = total - start;
+    }
+    state.counters["columns"] = g.grid.GridModel()->columnCount();
+    state.counters["bytes_per_row"] = double(QFileInfo(file).size()) / rows.size();
+    if (!soffice.isEmpty()) {
+        state.counters["writer_s"] = total;
+        state.counters["writer_load_s"] = load;
+    }
+}
+
 // A list narrowed by the filter row (a few thousand titles), every row
 // written to a workbook.
 void BM_GridExportsFilteredList(benchmark::State &state)
@@ -308,6 +362,7 @@ BENCHMARK(BM_GridFindsTheNextMatchInASortedList)->Iterations(1)->Unit(benchmark:
 BENCHMARK(BM_GridExportsSelectedRows)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GridExportsEveryRowSelected)->DenseRange(0, 2)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GridExportsFilteredList)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RtfOpensInWriter)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

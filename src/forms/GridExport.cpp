@@ -10,6 +10,8 @@
 
 #include <xlsxwriter.h>
 
+#include <vector>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -42,11 +44,59 @@ void put(QIODevice &out, const QByteArray &bytes)
 }
 
 // --- RTF ------------------------------------------------------------------------
+//
+// Word processors spend their time on a long table cell by cell, so the
+// document says no more per cell than it must: a paragraph is opened once a
+// row, and the text is in the document's code page (Writer reads it a third
+// faster than Unicode escapes). Writer also slows down far more than in proportion once one table
+// holds more than a few hundred rows, so a long list goes out as tables of
+// RtfRowsPerTable rows, each opening with the header row (repeated on the
+// pages it runs over), joined by a paragraph too small to see.
 
-// Text for an RTF document: ASCII as it is, every other character as a
-// Unicode escape with "?" for readers that know none.
+constexpr int RtfRowsPerTable = 100;
+
+// The GBK code of every BMP character GBK holds exactly, 0 for the others.
+const std::vector<quint16> &gbkCodes()
+{
+    static const std::vector<quint16> codes = [] {
+        std::vector<quint16> out(0x10000, 0);
+        QStringEncoder encoder("GBK");
+        QStringDecoder decoder("GBK");
+        if (!encoder.isValid() || !decoder.isValid())
+            return out;
+        for (char32_t u = 0x80; u < 0x10000; ++u) {
+            if (u >= 0xD800 && u < 0xE000)
+                continue;
+            const QChar c{char16_t(u)};
+            const QByteArray bytes = encoder.encode(QStringView(&c, 1));
+            const QString back = decoder.decode(bytes);
+            if (encoder.hasError() || decoder.hasError()) {
+                encoder = QStringEncoder("GBK");
+                decoder = QStringDecoder("GBK");
+                continue;
+            }
+            if (bytes.size() == 2 && back == QString(c))
+                out[u] = quint16(uchar(bytes[0]) << 8 | uchar(bytes[1]));
+        }
+        return out;
+    }();
+    return codes;
+}
+
+void appendHexByte(QByteArray &out, uchar b)
+{
+    static constexpr char digits[] = "0123456789abcdef";
+    out += "\\'";
+    out += digits[b >> 4];
+    out += digits[b & 15];
+}
+
+// Text for an RTF document: ASCII as it is, a character GBK holds as its
+// two bytes (as hex escapes where the second byte would read as \ { or }),
+// any other as a Unicode escape with "?" for readers that know none.
 QByteArray rtfText(const QString &text)
 {
+    const std::vector<quint16> &gbk = gbkCodes();
     QByteArray out;
     out.reserve(text.size() * 2);
     for (const QChar c : text) {
@@ -62,6 +112,15 @@ QByteArray rtfText(const QString &text)
             continue;
         } else if (u < 0x80) {
             out += char(u);
+        } else if (const quint16 code = gbk[u]) {
+            const uchar lead = uchar(code >> 8), trail = uchar(code & 0xff);
+            if (trail == '\\' || trail == '{' || trail == '}') {
+                appendHexByte(out, lead);
+                appendHexByte(out, trail);
+            } else {
+                out += char(lead);
+                out += char(trail);
+            }
         } else {
             out += "\\u" + QByteArray::number(qint16(u)) + '?';
         }
@@ -78,13 +137,15 @@ QByteArray rtfFontName()
     const QByteArray bytes = gbk.encode(ExportFontName());
     QByteArray out;
     for (const char b : bytes)
-        out += "\\'" + QByteArray::number(uchar(b), 16).rightJustified(2, '0');
+        appendHexByte(out, uchar(b));
     return out;
 }
 
-// The right edges of the columns in twips, fitted into the width of an A4
-// page between its margins.
-QList<int> rtfCellEdges(const TGridOutputSource &source)
+// The row definition: the right edges of the columns in twips, fitted into
+// the width of an A4 page between its margins, each cell with single lines
+// all round (Writer draws no row-wide borders). The header row is repeated
+// on every page its table runs over.
+QByteArray rtfRowDefinition(const TGridOutputSource &source, bool header)
 {
     constexpr int pageWidth = 9638;
     constexpr int twipsPerPixel = 15;
@@ -92,32 +153,32 @@ QList<int> rtfCellEdges(const TGridOutputSource &source)
     for (int c = 0; c < source.ColumnCount(); ++c)
         total += std::max(source.ColumnWidth(c), 1) * twipsPerPixel;
     const double scale = total > pageWidth ? double(pageWidth) / double(total) : 1.0;
-    QList<int> edges;
+    QByteArray out = header ? "\\trowd\\trgaph70\\trleft0\\trhdr" : "\\trowd\\trgaph70\\trleft0";
     double x = 0;
     for (int c = 0; c < source.ColumnCount(); ++c) {
         x += std::max(source.ColumnWidth(c), 1) * twipsPerPixel * scale;
-        edges.append(int(x));
+        out += "\\clbrdrt\\brdrs\\brdrw10\\clbrdrl\\brdrs\\brdrw10\\clbrdrb\\brdrs\\brdrw10"
+               "\\clbrdrr\\brdrs\\brdrw10\\cellx" + QByteArray::number(int(x));
     }
-    return edges;
+    return out + '\n';
 }
 
-QByteArray rtfRow(const TGridOutputSource &source, const QList<int> &edges, int row)
+// A row: one paragraph opened for all its cells, the alignment said where
+// it changes. `row` -1 is the header.
+QByteArray rtfRow(const TGridOutputSource &source, const QByteArray &definition, int row)
 {
-    QByteArray out = "\\trowd\\trgaph70\\trleft0";
-    if (row < 0)
-        out += "\\trhdr";
-    for (const int edge : edges)
-        out += "\\clbrdrt\\brdrs\\brdrw10\\clbrdrl\\brdrs\\brdrw10\\clbrdrb\\brdrs\\brdrw10"
-               "\\clbrdrr\\brdrs\\brdrw10\\cellx" + QByteArray::number(edge);
-    out += '\n';
+    QByteArray out = definition + "\\pard\\intbl";
+    bool right = false;
     for (int c = 0; c < source.ColumnCount(); ++c) {
-        const bool right = row >= 0 && source.IsNumeric(c);
-        out += right ? "\\pard\\intbl\\qr " : "\\pard\\intbl\\ql ";
+        const bool numeric = row >= 0 && source.IsNumeric(c);
+        if (numeric != right || c == 0)
+            out += numeric ? "\\qr" : "\\ql";
+        right = numeric;
         if (row < 0)
-            out += "{\\b " + rtfText(source.Caption(c)) + "}";
+            out += " {\\b " + rtfText(source.Caption(c)) + "}";
         else
-            out += rtfText(source.Cell(row, c));
-        out += "\\cell\n";
+            out += ' ' + rtfText(source.Cell(row, c));
+        out += "\\cell";
     }
     out += "\\row\n";
     return out;
@@ -131,10 +192,13 @@ void writeRtf(QIODevice &out, const TGridOutputSource &source)
                  "\\uc1\\pard\\plain\\f0\\fs" + QByteArray::number(ExportFontSize * 2) + "\n");
     if (!source.Title().isEmpty())
         put(out, "{\\pard\\qc\\b\\fs28 " + rtfText(source.Title()) + "\\par}\n");
-    const QList<int> edges = rtfCellEdges(source);
-    QByteArray chunk = rtfRow(source, edges, -1);
+    const QByteArray header = rtfRow(source, rtfRowDefinition(source, true), -1);
+    const QByteArray definition = rtfRowDefinition(source, false);
+    QByteArray chunk = header;
     for (int r = 0; r < source.RowCount(); ++r) {
-        chunk += rtfRow(source, edges, r);
+        if (r > 0 && r % RtfRowsPerTable == 0)
+            chunk += "{\\pard\\fs2\\sl-20\\slmult0\\par}\n" + header;
+        chunk += rtfRow(source, definition, r);
         if (r % FlushEvery == 0) {
             put(out, chunk);
             chunk.clear();

@@ -4,10 +4,13 @@
 #include "data/DbHelpers.h"
 
 #include <QFile>
+#include <QStringDecoder>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSqlQuery>
 #include <QXmlStreamReader>
+
+#include <cctype>
 
 using namespace Qt::StringLiterals;
 
@@ -142,17 +145,31 @@ QHash<QString, QString> workbookCellFormats(const QString &fileName)
 
 QString rtfPlainText(const QByteArray &rtf)
 {
-    static const QRegularExpression unicode(u"\\\\u(-?\\d+)\\?"_s);
-    const QString text = QString::fromLatin1(rtf);
+    // The document's code page (GBK), as raw bytes or as \'hh escapes, and
+    // \uN? escapes; control words stay as they are.
+    QStringDecoder gbk("GBK");
     QString out;
-    qsizetype last = 0;
-    for (auto it = unicode.globalMatch(text); it.hasNext();) {
-        const QRegularExpressionMatch m = it.next();
-        out += text.mid(last, m.capturedStart() - last);
-        out += QChar(char16_t(m.captured(1).toInt()));
-        last = m.capturedEnd();
+    QByteArray bytes;
+    for (qsizetype i = 0; i < rtf.size(); ++i) {
+        if (rtf.mid(i, 2) == "\\'" && i + 3 < rtf.size()) {
+            bytes += char(rtf.mid(i + 2, 2).toInt(nullptr, 16));
+            i += 3;
+            continue;
+        }
+        if (rtf.mid(i, 2) == "\\u" && i + 2 < rtf.size()
+            && (rtf[i + 2] == '-' || std::isdigit(uchar(rtf[i + 2])))) {
+            qsizetype end = i + 3;
+            while (end < rtf.size() && std::isdigit(uchar(rtf[end])))
+                ++end;
+            out += QString(gbk.decode(bytes));
+            bytes.clear();
+            out += QChar(char16_t(rtf.mid(i + 2, end - i - 2).toInt()));
+            i = end;  // the "?" a reader without Unicode shows
+            continue;
+        }
+        bytes += rtf[i];
     }
-    return out + text.mid(last);
+    return out + QString(gbk.decode(bytes));
 }
 
 QByteArray fileBytes(const QString &fileName)

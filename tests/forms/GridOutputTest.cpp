@@ -198,6 +198,63 @@ TEST_P(GridOutputTest, RtfAndHtmlHoldTheRowsAndTheChineseText)
 
 // What a person typed never becomes a number or a formula in a spreadsheet
 // that opens the page: text cells carry the text format.
+// The cells of every row of an RTF table as a reader takes them: the text
+// between the paragraph's opening and each \cell, escapes undone.
+QList<QStringList> rtfRows(const QString &text)
+{
+    static const QRegularExpression lead(u"^(\\\\q[lr])? ?(\\{\\\\b )?"_s);
+    QList<QStringList> rows;
+    const QStringList pieces = text.split(u"\\row"_s);
+    for (qsizetype p = 0; p + 1 < pieces.size(); ++p) {
+        QStringList cells = pieces[p].mid(pieces[p].indexOf(u"\\intbl"_s) + 6).split(u"\\cell"_s);
+        cells.removeLast();
+        for (QString &cell : cells) {
+            const bool header = cell.contains(u"{\\b "_s);
+            cell.remove(lead);
+            if (header)
+                cell.chop(1);
+            cell.replace(u"\\line "_s, u"\n"_s).replace(u"\\tab "_s, u"\t"_s);
+            cell.replace(u"\\{"_s, u"{"_s).replace(u"\\}"_s, u"}"_s).replace(u"\\\\"_s, u"\\"_s);
+        }
+        rows.append(cells);
+    }
+    return rows;
+}
+
+// A long list goes out as tables of a hundred rows, each headed by the
+// captions; every cell reads back as the grid shows it, whatever the
+// character: in the code page, one whose second byte is \ { or }, one
+// beyond it, beyond the BMP, and the RTF's own special characters.
+TEST_P(GridOutputTest, RtfLongListsReadBackCellForCell)
+{
+    const QStringList odd{u"媆憑乗亇"_s, u"𠀀€é"_s, u"a{b}c\\d"_s, u"两行\n第二行"_s};
+    for (int i = 0; i < 230; ++i)
+        insertBook({u"第%1本书%2"_s.arg(i).arg(odd[i % odd.size()]), u"作者"_s, u"图书"_s, i,
+                    u"1.00"_s, QDate(2020, 1, 1)});
+    grid->OpenSql(dm->BooksBaseSQL);
+    const TDataGridSource source(grid, false);
+    ExportGrid(grid, TRtfGridExporter(), path(u"long.doc"_s), false);
+    const QByteArray rtf = fileBytes(path(u"long.doc"_s));
+
+    const QList<QStringList> rows = rtfRows(rtfPlainText(rtf));
+    QStringList captions;
+    for (int c = 0; c < source.ColumnCount(); ++c)
+        captions.append(source.Caption(c));
+    const int n = source.RowCount();
+    ASSERT_GT(n, 230);
+    ASSERT_EQ(rows.size(), n + (n + 99) / 100);
+    int at = 0;
+    for (int r = 0; r < n; ++r) {
+        if (r % 100 == 0) {
+            EXPECT_EQ(rows[at++], captions) << "before row " << r;
+        }
+        QStringList cells;
+        for (int c = 0; c < source.ColumnCount(); ++c)
+            cells.append(source.Cell(r, c));
+        EXPECT_EQ(rows[at++], cells) << "row " << r;
+    }
+}
+
 TEST_P(GridOutputTest, HtmlTextCellsStayTextInSpreadsheets)
 {
     const QStringList typed{u"=SUM(A1:A3)"_s, u"+1"_s, u"-5"_s, u"@x"_s, u"00000001"_s};
