@@ -40,15 +40,19 @@ QString BuildBookFindSQL(const QString &fieldName, const QString &text)
     if (text.isEmpty() || fieldName.isEmpty())
         return sql;
     const bool ofCopies = fieldName == u"BookCode"_s || fieldName == u"BookBarCode"_s;
-    const QString condition = u" "_s + ContainsCondition(DM1->DurEzeConn,
-                                                         ofCopies ? u"Copies_tab"_s : u"Books_tab"_s,
-                                                         fieldName, text);
     sql += u" AND "_s;
-    if (ofCopies)
-        sql += u"BookID IN(SELECT BookID FROM Copies_tab WHERE"_s + condition + u")"_s;
-    else
-        sql += condition;
-    return sql;
+    if (!ofCopies)
+        return sql + ContainsCondition(DM1->DurEzeConn, u"Books_tab"_s, fieldName, text);
+    const TContains copies =
+        ContainsMatch(DM1->DurEzeConn, u"Copies_tab"_s, fieldName, text, true, u"vm_c"_s);
+    // The titles of the copies the index finds; where it finds none (a
+    // common piece), each title in the list's order asks for its own
+    // copies, so the first screen comes without reading every copy.
+    if (copies.indexed)
+        return sql + u"BookID IN (SELECT vm_c.BookID FROM Copies_tab vm_c WHERE "_s
+               + copies.condition + u')';
+    return sql + u"EXISTS (SELECT 1 FROM Copies_tab vm_c WHERE vm_c.BookID = Books_view.BookID AND "_s
+           + copies.condition + u')';
 }
 
 void ShowBooks(const QString &sql)

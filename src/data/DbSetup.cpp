@@ -140,10 +140,20 @@ void upgradeToV6(TDurEzeConn &conn)
     }
 }
 
+// Version 7: SQLite's search index in a smaller form that is quicker to
+// write (PostgreSQL's is as it was).
+void upgradeToV7(TDurEzeConn &conn)
+{
+    if (conn.Dialect().Kind() == DatabaseKind::SQLite) {
+        DropFindIndex(conn);
+        CreateFindIndex(conn);
+    }
+}
+
 // Step n takes a database from version n - 1 to n.
 using TUpgradeStep = void (*)(TDurEzeConn &);
 const TUpgradeStep upgradeSteps[] = {upgradeToV1, upgradeToV2, upgradeToV3, upgradeToV4,
-                                     upgradeToV5, upgradeToV6};
+                                     upgradeToV5, upgradeToV6, upgradeToV7};
 static_assert(std::size(upgradeSteps) == std::size_t(CurrentSchemaVersion));
 
 } // namespace

@@ -18,7 +18,7 @@ void CreateSchema(TDurEzeConn &conn);
 
 // The schema's version this program writes and reads. A database keeps its
 // own in DbVersion_tab; one made before versions were kept counts as 0.
-constexpr int CurrentSchemaVersion = 6;
+constexpr int CurrentSchemaVersion = 7;
 int SchemaVersion(TDurEzeConn &conn);
 
 // Brings an open library database to CurrentSchemaVersion: the missing

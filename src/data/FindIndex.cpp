@@ -11,13 +11,14 @@
 #include <QVariantList>
 
 #include <algorithm>
+#include <cctype>
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
-// Pads the one- and two-character tokens of the SQLite short-piece table
-// to the trigram's three characters.
+// Separates the pieces of a value in the SQLite short-piece table (and the
+// pairs on PostgreSQL); a piece that holds it is not in the index.
 constexpr char32_t Pad = 1;
 // The longest value the short-piece table takes apart: one row of
 // FindSeq_tab per character position. Every searched column is far
@@ -27,6 +28,8 @@ constexpr int MaxIndexedLength = 4096;
 // first screen sooner than the index (measured at a million titles):
 // SQLite reads the index's row numbers, PostgreSQL the rows themselves.
 constexpr int SqliteCommonPieceRows = 10000;
+// A trigram held by fewer rows than this narrows a search well enough.
+constexpr int RareTrigramRows = 2000;
 constexpr int PostgresCommonPieceRows = 5000;
 
 } // namespace
@@ -84,30 +87,77 @@ QString asciiLower(const std::u32string &s)
     return fromUcs4(out);
 }
 
-// The FTS5 table and MATCH text that answer the pieces.
+// True when SQLite's short-piece table holds `piece` as one token: its
+// tokenizer cuts at the control characters.
+bool inShortPieceTable(const std::u32string &piece)
+{
+    return std::none_of(piece.begin(), piece.end(),
+                        [](char32_t c) { return c < 0x20 || c == 0x7f; });
+}
+
+// Rows of an FTS5 table that `match` finds, counted no further than
+// `bound`: the index reads no more of its lists than that.
+int sqliteHits(TDurEzeConn &conn, const QString &fts, const QString &match, int bound)
+{
+    return conn.SingleValue(u"SELECT COUNT(*) FROM (SELECT 1 FROM %1 WHERE %1 MATCH %2 LIMIT %3) vm_p"_s
+                                .arg(fts, QuotedStr(match), QString::number(bound)))
+        .toInt();
+}
+
+// The FTS5 table and MATCH text that answer the pieces (an empty table
+// where neither can), and whether the rows it finds are known to be few.
 struct TSqliteMatch {
     QString table;
-    QString match;  // quoted
+    QString match;
+    bool few = false;
 };
 
-TSqliteMatch sqliteMatch(const TFindIndexedTable &t, const QString &column,
+TSqliteMatch sqliteMatch(TDurEzeConn &conn, const TFindIndexedTable &t, const QString &column,
                          const QList<std::u32string> &pieces)
 {
-    QStringList phrases;
-    for (const std::u32string &p : pieces)
-        if (p.size() >= 3)
-            phrases.append(column + u" : "_s + ftsString(p));
-    QString fts = t.stem + u"Find_fts"_s;
-    if (phrases.isEmpty()) {
-        // The longest short piece: a pair is rarer than a single character.
-        std::u32string token = *std::max_element(
-            pieces.begin(), pieces.end(),
-            [](const std::u32string &a, const std::u32string &b) { return a.size() < b.size(); });
-        token.append(3 - token.size(), Pad);
-        phrases.append(column + u" : "_s + ftsString(token));
-        fts = t.stem + u"Gram_fts"_s;
+    // The trigram table keeps no positions, so a longer piece is asked for
+    // as trigrams that together cover it (every third one and the last),
+    // and the LIKE decides.
+    QStringList tokens;
+    for (const std::u32string &p : pieces) {
+        if (p.size() < 3)
+            continue;
+        for (std::size_t at = 0;; at += 3) {
+            const std::size_t from = std::min(at, p.size() - 3);
+            const QString token = column + u" : "_s + ftsString(p.substr(from, 3));
+            if (!tokens.contains(token))
+                tokens.append(token);
+            if (from == p.size() - 3)
+                break;
+        }
     }
-    return {fts, QuotedStr(phrases.join(u" AND "_s))};
+    const QString find = t.stem + u"Find_fts"_s;
+    if (tokens.size() == 1)
+        return {find, tokens.constFirst()};
+    if (!tokens.isEmpty()) {
+        // A trigram nearly every value holds ("978" of an ISBN, "000" of a
+        // barcode) costs more to step through than it narrows: the rarest
+        // few are asked for, where some are rare.
+        QList<std::pair<int, QString>> counted;
+        for (const QString &token : tokens)
+            counted.append({sqliteHits(conn, find, token, RareTrigramRows), token});
+        std::stable_sort(counted.begin(), counted.end(),
+                         [](const auto &a, const auto &b) { return a.first < b.first; });
+        QStringList rare;
+        for (const auto &[hits, token] : counted)
+            if (hits < RareTrigramRows && rare.size() < 3)
+                rare.append(token);
+        if (rare.isEmpty())
+            return {find, tokens.join(u" AND "_s)};
+        return {find, rare.join(u" AND "_s), true};
+    }
+    // Short pieces only: the longest, as a pair is rarer than a character.
+    const std::u32string token = *std::max_element(
+        pieces.begin(), pieces.end(),
+        [](const std::u32string &a, const std::u32string &b) { return a.size() < b.size(); });
+    if (!inShortPieceTable(token))
+        return {};
+    return {t.stem + u"Gram_fts"_s, column + u" : "_s + ftsString(token)};
 }
 
 // The column's one- and two-character pieces, ASCII letters folded, as
@@ -118,11 +168,25 @@ QString pgGramsExpr(const QString &columnExpr)
 }
 
 // SQLite: the text of the short-piece table for a value: for every
-// character, the character and the pair starting there, padded.
+// character, the character and the pair starting there, each closed by
+// the separator.
 QString sqliteGramsExpr(const QString &valueExpr)
 {
-    return u"(SELECT group_concat(substr(%1, N, 1) || char(1, 1) || substr(%1, N, 2) || char(1), '')"
+    return u"(SELECT group_concat(substr(%1, N, 1) || char(1) || substr(%1, N, 2) || char(1), '')"
            " FROM FindSeq_tab WHERE N <= length(%1))"_s.arg(valueExpr);
+}
+
+// The short-piece table's tokenizer: every character but the ASCII control
+// characters belongs to a piece (ASCII punctuation and the space too), and
+// ASCII letters are folded, as the LIKE folds them.
+QString gramTokenizer()
+{
+    QString punctuation;
+    for (char c = 0x20; c < 0x7f; ++c)
+        if (!std::isalnum(static_cast<unsigned char>(c)))
+            punctuation += QLatin1Char(c);
+    punctuation.replace(u'\'', u"''"_s);
+    return u"ascii tokenchars '"_s + punctuation + u'\'';
 }
 
 QString prefixed(const QString &prefix, const QStringList &columns)
@@ -162,12 +226,13 @@ void createSqlite(TDurEzeConn &conn)
         if (conn.HasRow(u"SELECT 1 FROM %1 WHERE %2 LIMIT 1"_s.arg(
                 t.table, tooLongCondition({}, t.columns))))
             throw TDbError(FindIndexTooLongMessage());
-        // Contentless: the rows are the table's; the LIKE on the table
-        // decides, so the index needs no copy of the text.
-        conn.Execute(u"CREATE VIRTUAL TABLE %1 USING fts5(%2, content='', tokenize='trigram')"_s
-                         .arg(find, cols));
+        // Contentless and without positions: the rows are the table's and
+        // the LIKE on the table decides, so the index needs no copy of the
+        // text and no more than which column of which row holds a piece.
         conn.Execute(u"CREATE VIRTUAL TABLE %1 USING fts5(%2, content='', detail='column', "
-                     "tokenize='trigram')"_s.arg(gram, cols));
+                     "tokenize='trigram')"_s.arg(find, cols));
+        conn.Execute(u"CREATE VIRTUAL TABLE %1 USING fts5(%2, content='', detail='column', "
+                     "tokenize=%3)"_s.arg(gram, cols, QuotedStr(gramTokenizer())));
         conn.Execute(u"INSERT INTO %1 (rowid, %2) SELECT %3, %2 FROM %4"_s.arg(find, cols, t.key,
                                                                               t.table));
         conn.Execute(u"INSERT INTO %1 (rowid, %2) SELECT %3, %4 FROM %5"_s.arg(
@@ -294,12 +359,13 @@ bool IsFindIndexed(const QString &table, const QString &column)
     return false;
 }
 
-QString ContainsCondition(TDurEzeConn &conn, const QString &table, const QString &column,
-                          const QString &text, bool wildcards, const QString &qualifier)
+TContains ContainsMatch(TDurEzeConn &conn, const QString &table, const QString &column,
+                        const QString &text, bool wildcards, const QString &qualifier)
 {
     const TDialect &dialect = conn.Dialect();
     const QString q = qualifier.isEmpty() ? QString() : qualifier + u'.';
-    const QString like = dialect.LikeCondition(q + column, text, TLikeMatch::Contains, wildcards);
+    const TContains like{dialect.LikeCondition(q + column, text, TLikeMatch::Contains, wildcards),
+                         false};
     const QList<std::u32string> pieces = literalPieces(text, wildcards);
     // Nothing but wildcards: every value matches that is long enough, and
     // no index says which.
@@ -307,25 +373,26 @@ QString ContainsCondition(TDurEzeConn &conn, const QString &table, const QString
         return like;
     const TFindIndexedTable &t = *indexedTable(table);
     if (dialect.Kind() == DatabaseKind::SQLite) {
-        const TSqliteMatch m = sqliteMatch(t, column, pieces);
+        const TSqliteMatch m = sqliteMatch(conn, t, column, pieces);
+        if (m.table.isEmpty())
+            return like;
         // A piece that many rows hold: reading them all through the index
         // costs more than the scan, which finds a screenful among the first
         // few thousand rows. The index itself says how many, up to the
         // bound, reading no more of its list than that.
-        const QVariant hits = conn.SingleValue(
-            u"SELECT COUNT(*) FROM (SELECT 1 FROM %1 WHERE %1 MATCH %2 LIMIT %3) vm_p"_s.arg(
-                m.table, m.match, QString::number(SqliteCommonPieceRows)));
-        if (hits.toInt() >= SqliteCommonPieceRows)
+        if (!m.few && sqliteHits(conn, m.table, m.match, SqliteCommonPieceRows) >= SqliteCommonPieceRows)
             return like;
-        return q + t.key + u" IN (SELECT rowid FROM %1 WHERE %1 MATCH %2) AND "_s.arg(m.table, m.match)
-               + like;
+        return {q + t.key
+                    + u" IN (SELECT rowid FROM %1 WHERE %1 MATCH %2) AND "_s.arg(m.table, QuotedStr(m.match))
+                    + like.condition,
+                true};
     }
 
     // PostgreSQL: pg_trgm answers the LIKE itself from three characters on.
     // The pairs are cut apart at U+0001, so a pair holding one is not there.
     for (const std::u32string &p : pieces)
         if (p.size() >= 3 || p.find(Pad) != std::u32string::npos)
-            return like;
+            return {like.condition, true};
     QStringList grams;
     for (const std::u32string &p : pieces)
         grams.append(QuotedStr(asciiLower(p)));
@@ -341,7 +408,13 @@ QString ContainsCondition(TDurEzeConn &conn, const QString &table, const QString
         if (rows >= PostgresCommonPieceRows)
             return like;
     }
-    return pgGramsExpr(q + column) + inIndex + u" AND "_s + like;
+    return {pgGramsExpr(q + column) + inIndex + u" AND "_s + like.condition, true};
+}
+
+QString ContainsCondition(TDurEzeConn &conn, const QString &table, const QString &column,
+                          const QString &text, bool wildcards, const QString &qualifier)
+{
+    return ContainsMatch(conn, table, column, text, wildcards, qualifier).condition;
 }
 
 void CreateFindIndex(TDurEzeConn &conn)

@@ -9,10 +9,10 @@
 // merges, bulk deletions and other workstations' writes never leave it
 // stale:
 // - SQLite: an FTS5 trigram table per indexed table answers a piece of three
-//   or more characters; a second one, fed for every character with one token
-//   for it and one for it with the character after it (each padded with
-//   U+0001 to the trigram's three characters), answers pieces of one or two.
-//   Triggers write both.
+//   or more characters (as the trigrams that cover it); a second one, fed
+//   for every character with one token for it and one for the pair
+//   starting there, answers pieces of one or two. Neither keeps positions
+//   or a copy of the text. Triggers write both.
 // - PostgreSQL: a pg_trgm GIN index per column (three or more characters),
 //   and a GIN index over each value's array of one- and two-character pieces.
 // The index only narrows the rows down; the plain LIKE condition always
@@ -48,6 +48,16 @@ bool IsFindIndexed(const QString &table, const QString &column);
 QString ContainsCondition(TDurEzeConn &conn, const QString &table, const QString &column,
                           const QString &text, bool wildcards = true,
                           const QString &qualifier = {});
+
+// The same condition, and whether the index finds its rows (`indexed`) or
+// they are best found by reading the table in the order shown, where the
+// first screen comes at once (a common piece, or one no index holds).
+struct TContains {
+    QString condition;
+    bool indexed = false;
+};
+TContains ContainsMatch(TDurEzeConn &conn, const QString &table, const QString &column,
+                        const QString &text, bool wildcards = true, const QString &qualifier = {});
 
 // Creates the index on an open library database and fills it from the rows
 // there, inside the caller's transaction. Throws TDbError, in the

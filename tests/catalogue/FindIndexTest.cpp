@@ -33,7 +33,7 @@ const QList<QVariant> &pool()
         u"\u017Ftar"_s,       u"𠀀𠀁 扩展"_s,       u"  前后空格 "_s,   u"G000000123"_s,
         u"TP312/1"_s,         u"978-7-5494-0001-0"_s, QString(),       QVariant(),
         u"ab"_s,              u"x"_s,               u"Straße"_s,       u"İstanbul"_s,
-        u"史"_s,
+        u"史"_s,              u"行一\n行二\t表"_s,
     };
     return values;
 }
@@ -48,7 +48,7 @@ const QStringList &terms()
         u"Ä"_s,   u"äbc"_s, u"σ"_s,   u"Σ"_s,   u"k"_s,  u"\u212A"_s, u"s"_s, u"\u017F"_s,
         u"𠀀"_s, u"𠀀𠀁"_s, u"𠀁 扩"_s, u" "_s, u"格 "_s, u"  前"_s, u"000"_s, u"00"_s,
         u"0"_s,   u"12"_s,  u"/1"_s,  u"TP3"_s, u"-7-"_s, u"ss"_s, u"ß"_s, u"i"_s, u"İ"_s,
-        u"x_"_s,  u"_x"_s,  u"a%b"_s, u"史 "_s,
+        u"x_"_s,  u"_x"_s,  u"a%b"_s, u"史 "_s, u"\n"_s, u"一\n"_s, u"\t表"_s, u"行二\t"_s,
     };
     return t;
 }
@@ -134,13 +134,16 @@ protected:
                     EXPECT_EQ(keys(select + indexed), expected);
                     found += int(expected.size());
                     // Anything but wildcards alone goes through the index:
-                    // on SQLite always, on PostgreSQL below three characters
-                    // (from three on, pg_trgm answers the LIKE itself).
+                    // on SQLite always (but a short piece holding a control
+                    // character, where SQLite's short pieces are cut), on
+                    // PostgreSQL below three characters (from three on,
+                    // pg_trgm answers the LIKE itself).
                     const bool onlyWildcards = QString(term).remove(u'%').remove(u'_').isEmpty();
                     const bool anyLongPiece = term.split(QRegularExpression(u"[%_]"_s))
                                                   .filter(QRegularExpression(u"^.{3,}$"_s))
                                                   .size() > 0;
-                    if (!onlyWildcards && (sqlite || !anyLongPiece)) {
+                    const bool control = term.contains(QRegularExpression(u"[\\x00-\\x1f]"_s));
+                    if (!onlyWildcards && (sqlite ? anyLongPiece || !control : !anyLongPiece)) {
                         EXPECT_NE(indexed, like);
                     }
                 }
@@ -254,6 +257,28 @@ TEST_P(FindIndexTest, AnOlderDatabaseGainsTheIndexAndTheToolRebuildsIt)
         exec(u"INSERT INTO BookFind_fts(BookFind_fts) VALUES('delete-all')"_s);
     RebuildFindIndex(db->conn());
     EXPECT_EQ(single(sql).toString(), u"没有索引时录入的书"_s);
+}
+
+// A piece in so many copies that reading them all would hold up the first
+// screen: each title in the list's order asks for its own copies, and the
+// titles found are the LIKE's.
+TEST_P(FindIndexTest, CommonPiecesOfCopiesAreFoundTitleByTitle)
+{
+    exec(u"INSERT INTO Copies_tab (BookID, BookBarCode, BookCode)"
+         " WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 10050)"
+         " SELECT (SELECT MIN(BookID) FROM Books_tab) + i % 7, 'QZ' || i, 'QZ' FROM n"_s);
+    if (GetParam() == DatabaseKind::PostgreSQL)
+        db->conn().Execute(u"ANALYZE Copies_tab"_s);  // as the server's autovacuum soon does
+    for (const QString &field : {u"BookBarCode"_s, u"BookCode"_s}) {
+        SCOPED_TRACE(field.toStdString());
+        const QString found = BuildBookFindSQL(field, u"qz"_s);
+        EXPECT_TRUE(found.contains(u"EXISTS"_s)) << found.toStdString();
+        const QString like = dm->Dialect().LikeCondition(field, u"qz"_s, TLikeMatch::Contains, true);
+        EXPECT_EQ(keys(u"SELECT BookID FROM ("_s + found + u") vm_q"_s),
+                  keys(u"SELECT BookID FROM ("_s + dm->BooksBaseSQL
+                       + u" AND BookID IN (SELECT BookID FROM Copies_tab WHERE "_s + like + u")) vm_q"_s));
+        EXPECT_EQ(keys(u"SELECT BookID FROM ("_s + found + u") vm_q"_s).size(), 7);
+    }
 }
 
 // A value the index cannot take apart is refused in the program's words,
