@@ -4,9 +4,6 @@
 #include "Dialect.h"
 #include "DurEzeConn.h"
 
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QSqlQuery>
 #include <QVariantList>
 
@@ -30,6 +27,13 @@ constexpr int MaxIndexedLength = 4096;
 constexpr int SqliteCommonPieceRows = 10000;
 // A trigram held by fewer rows than this narrows a search well enough.
 constexpr int RareTrigramRows = 2000;
+// A piece of up to this many trigrams is asked for by all of them: each
+// costs a few milliseconds to step through where it is common (in digit
+// strings such as barcodes), and together they narrow far more.
+constexpr std::size_t AllTrigramsUpTo = 5;
+// How many of the rows the index proposes first are checked against the
+// LIKE, to tell how many of its rows the LIKE takes.
+constexpr int PrecisionSample = 512;
 constexpr int PostgresCommonPieceRows = 5000;
 
 } // namespace
@@ -116,13 +120,14 @@ TSqliteMatch sqliteMatch(TDurEzeConn &conn, const TFindIndexedTable &t, const QS
                          const QList<std::u32string> &pieces)
 {
     // The trigram table keeps no positions, so a longer piece is asked for
-    // as trigrams that together cover it (every third one and the last),
-    // and the LIKE decides.
+    // as trigrams: all of them where they are few, else those that together
+    // cover it (every third one and the last), and the LIKE decides.
     QStringList tokens;
     for (const std::u32string &p : pieces) {
         if (p.size() < 3)
             continue;
-        for (std::size_t at = 0;; at += 3) {
+        const std::size_t step = p.size() - 2 <= AllTrigramsUpTo ? 1 : 3;
+        for (std::size_t at = 0;; at += step) {
             const std::size_t from = std::min(at, p.size() - 3);
             const QString token = column + u" : "_s + ftsString(p.substr(from, 3));
             if (!tokens.contains(token))
@@ -158,6 +163,38 @@ TSqliteMatch sqliteMatch(TDurEzeConn &conn, const TFindIndexedTable &t, const QS
     if (!inShortPieceTable(token))
         return {};
     return {t.stem + u"Gram_fts"_s, column + u" : "_s + ftsString(token)};
+}
+
+// True when the scan in key order shows the first screen sooner than the
+// index, which reads every row it proposes: where the index proposes many
+// rows and the LIKE takes many of them. The index says, reading no more of
+// its list than the bound, how many rows it proposes (where they end within
+// the keys tells how many there are in all), and the first of them, looked
+// up, how many the LIKE takes (`like` on the bare column).
+bool scanIsSooner(TDurEzeConn &conn, const TFindIndexedTable &t, const TSqliteMatch &m,
+                  const QString &like)
+{
+    const QString match = QuotedStr(m.match);
+    QSqlQuery probe = conn.Select(
+        u"SELECT COUNT(*), MAX(rowid) FROM (SELECT rowid FROM %1 WHERE %1 MATCH %2 LIMIT %3) vm_p"_s
+            .arg(m.table, match, QString::number(SqliteCommonPieceRows)));
+    probe.next();
+    const double proposed = probe.value(0).toDouble();
+    if (proposed < SqliteCommonPieceRows)
+        return false;
+    const double reached = std::max(probe.value(1).toDouble(), 1.0);
+    const double keys = conn.SingleValue(u"SELECT MAX(%1) FROM %2"_s.arg(t.key, t.table)).toDouble();
+    const double taken =
+        conn.SingleValue(u"SELECT COUNT(*) FROM (SELECT rowid AS k FROM %1 WHERE %1 MATCH %2 LIMIT %3) vm_p"
+                         " JOIN %4 ON %4.%5 = vm_p.k WHERE %6"_s.arg(m.table, match,
+                                                                   QString::number(PrecisionSample),
+                                                                   t.table, t.key, like))
+            .toDouble();
+    // Rows each way: all the index proposes, against those the scan reads
+    // for a screenful (the list shows about 250 at first).
+    const double allProposed = proposed * std::max(keys, reached) / reached;
+    const double density = proposed / reached * taken / PrecisionSample;
+    return density > 0 && 250 / density < allProposed;
 }
 
 // The column's one- and two-character pieces, ASCII letters folded, as
@@ -376,11 +413,8 @@ TContains ContainsMatch(TDurEzeConn &conn, const QString &table, const QString &
         const TSqliteMatch m = sqliteMatch(conn, t, column, pieces);
         if (m.table.isEmpty())
             return like;
-        // A piece that many rows hold: reading them all through the index
-        // costs more than the scan, which finds a screenful among the first
-        // few thousand rows. The index itself says how many, up to the
-        // bound, reading no more of its list than that.
-        if (!m.few && sqliteHits(conn, m.table, m.match, SqliteCommonPieceRows) >= SqliteCommonPieceRows)
+        if (!m.few && scanIsSooner(conn, t, m, dialect.LikeCondition(column, text, TLikeMatch::Contains,
+                                                                     wildcards)))
             return like;
         return {q + t.key
                     + u" IN (SELECT rowid FROM %1 WHERE %1 MATCH %2) AND "_s.arg(m.table, QuotedStr(m.match))
@@ -398,16 +432,21 @@ TContains ContainsMatch(TDurEzeConn &conn, const QString &table, const QString &
         grams.append(QuotedStr(asciiLower(p)));
     grams.removeDuplicates();
     const QString inIndex = u" @> ARRAY["_s + grams.join(u", "_s) + u"]::text[]"_s;
-    // The planner's estimate from the index's statistics costs no reading.
-    QSqlQuery plan = conn.Select(u"EXPLAIN (FORMAT JSON) SELECT 1 FROM "_s + t.table + u" WHERE "_s
-                                 + pgGramsExpr(column) + inIndex);
-    if (plan.next()) {
-        const QJsonArray top = QJsonDocument::fromJson(plan.value(0).toString().toUtf8()).array();
-        const double rows = top.at(0).toObject().value(u"Plan"_s).toObject()
-                                .value(u"Plan Rows"_s).toDouble();
-        if (rows >= PostgresCommonPieceRows)
-            return like;
-    }
+    // How many rows hold the rarest of the pieces, from the statistics the
+    // server keeps of the index: the most common pieces with their shares.
+    // One not among them is rare (on a column of few values, such as the
+    // title's type, the planner's own guess for it is far too high).
+    const QString index = pgIndexName(t, column, u"_gram"_s).toLower();
+    const double rows =
+        conn.SingleValue(u"SELECT COALESCE(MIN(COALESCE(m.f, 0)), 0)"
+                         " * GREATEST((SELECT reltuples FROM pg_class WHERE relname = %1), 0)"
+                         " FROM unnest(ARRAY[%2]::text[]) AS g(e) LEFT JOIN"
+                         " (SELECT s.e, s.f FROM pg_stats p, unnest(p.most_common_elems::text::text[],"
+                         " p.most_common_elem_freqs) AS s(e, f) WHERE p.tablename = %3) m ON m.e = g.e"_s
+                             .arg(QuotedStr(t.table.toLower()), grams.join(u", "_s), QuotedStr(index)))
+            .toDouble();
+    if (rows >= PostgresCommonPieceRows)
+        return like;
     return {pgGramsExpr(q + column) + inIndex + u" AND "_s + like.condition, true};
 }
 

@@ -44,7 +44,7 @@ bool IsFindIndexed(const QString &table, const QString &column);
 // as LikeCondition does.
 // A short piece so common that the scan beats the index gets the plain
 // LIKE condition too (SQLite asks the index how many rows hold it, up to a
-// bound; PostgreSQL its planner's estimate).
+// bound; PostgreSQL its statistics of the index).
 QString ContainsCondition(TDurEzeConn &conn, const QString &table, const QString &column,
                           const QString &text, bool wildcards = true,
                           const QString &qualifier = {});
