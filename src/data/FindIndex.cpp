@@ -21,10 +21,9 @@ constexpr char32_t Pad = 1;
 // FindSeq_tab per character position. Every searched column is far
 // shorter; a longer value is refused rather than indexed in part.
 constexpr int MaxIndexedLength = 4096;
-// From this many rows holding a piece, the scan in key order finds the
-// first screen sooner than the index (measured at a million titles):
-// SQLite reads the index's row numbers, PostgreSQL the rows themselves.
-constexpr int SqliteCommonPieceRows = 10000;
+// Below this many rows proposed by SQLite's index, the index finds the
+// first screen soonest; from it on, what each way costs is weighed.
+constexpr int SqliteCommonPieceRows = 3000;
 // A trigram held by fewer rows than this narrows a search well enough.
 constexpr int RareTrigramRows = 2000;
 // A piece of up to this many trigrams is asked for by all of them: each
@@ -33,7 +32,9 @@ constexpr int RareTrigramRows = 2000;
 constexpr std::size_t AllTrigramsUpTo = 5;
 // How many of the rows the index proposes first are checked against the
 // LIKE, to tell how many of its rows the LIKE takes.
-constexpr int PrecisionSample = 512;
+constexpr int PrecisionSample = 256;
+// From this many rows holding a piece, PostgreSQL's scan in key order finds
+// the first screen sooner than its index, which reads the rows themselves.
 constexpr int PostgresCommonPieceRows = 5000;
 
 } // namespace
@@ -190,9 +191,11 @@ bool scanIsSooner(TDurEzeConn &conn, const TFindIndexedTable &t, const TSqliteMa
                                                                    QString::number(PrecisionSample),
                                                                    t.table, t.key, like))
             .toDouble();
-    // Rows each way: all the index proposes, against those the scan reads
-    // for a screenful (the list shows about 250 at first).
-    const double allProposed = proposed * std::max(keys, reached) / reached;
+    // Rows each way: all the index proposes (each trigram of several more
+    // to step through), against those the scan reads for a screenful (the
+    // list shows about 250 at first).
+    const double allProposed = proposed * std::max(keys, reached) / reached
+                               * double(m.match.count(u" AND "_s) + 1);
     const double density = proposed / reached * taken / PrecisionSample;
     return density > 0 && 250 / density < allProposed;
 }
