@@ -450,7 +450,13 @@ TContains ContainsMatch(TDurEzeConn &conn, const QString &table, const QString &
             .toDouble();
     if (rows >= PostgresCommonPieceRows)
         return like;
-    return {pgGramsExpr(q + column) + inIndex + u" AND "_s + like.condition, true};
+    // The rows the index finds are taken first, whatever the planner makes
+    // of them (it guesses a piece no statistics name at thousands of rows,
+    // and would then read the table in key order for a screenful).
+    return {u"%1%2 = ANY(ARRAY(SELECT %2 FROM %3 WHERE %4%5 AND %6))"_s.arg(
+                q, t.key, t.table, pgGramsExpr(column), inIndex,
+                dialect.LikeCondition(column, text, TLikeMatch::Contains, wildcards)),
+            true};
 }
 
 QString ContainsCondition(TDurEzeConn &conn, const QString &table, const QString &column,

@@ -209,8 +209,11 @@ TEST_P(FindIndexTest, SameRowsAsTheLikeThroughEveryChange)
 TEST_P(FindIndexTest, ThePlanReadsTheIndex)
 {
     const bool sqlite = GetParam() == DatabaseKind::SQLite;
-    if (!sqlite)
-        db->conn().Execute(u"SET enable_seqscan = off"_s);  // a handful of rows would be scanned anyway
+    if (!sqlite) {
+        // A handful of rows would be read whole, or down another index, anyway.
+        for (const char *kind : {"seqscan", "indexscan", "indexonlyscan"})
+            db->conn().Execute(u"SET enable_%1 = off"_s.arg(QLatin1String(kind)));
+    }
     struct Case {
         QString table;
         QString column;
@@ -260,8 +263,9 @@ TEST_P(FindIndexTest, AnOlderDatabaseGainsTheIndexAndTheToolRebuildsIt)
 }
 
 // A piece in so many copies that reading them all would hold up the first
-// screen: each title in the list's order asks for its own copies, and the
-// titles found are the LIKE's.
+// screen: on SQLite each title in the list's order asks for its own copies
+// (PostgreSQL's planner picks the order itself); the titles found are the
+// LIKE's.
 TEST_P(FindIndexTest, CommonPiecesOfCopiesAreFoundTitleByTitle)
 {
     exec(u"INSERT INTO Copies_tab (BookID, BookBarCode, BookCode)"
@@ -272,7 +276,7 @@ TEST_P(FindIndexTest, CommonPiecesOfCopiesAreFoundTitleByTitle)
     for (const QString &field : {u"BookBarCode"_s, u"BookCode"_s}) {
         SCOPED_TRACE(field.toStdString());
         const QString found = BuildBookFindSQL(field, u"qz"_s);
-        EXPECT_TRUE(found.contains(u"EXISTS"_s)) << found.toStdString();
+        EXPECT_EQ(found.contains(u"EXISTS"_s), GetParam() == DatabaseKind::SQLite) << found.toStdString();
         const QString like = dm->Dialect().LikeCondition(field, u"qz"_s, TLikeMatch::Contains, true);
         EXPECT_EQ(keys(u"SELECT BookID FROM ("_s + found + u") vm_q"_s),
                   keys(u"SELECT BookID FROM ("_s + dm->BooksBaseSQL
