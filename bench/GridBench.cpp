@@ -208,6 +208,19 @@ void BM_GridExportsEveryRowSelected(benchmark::State &state)
 // for the file less its time for a one-line document, which is its own
 // start. Writer reads tables cell by cell, so the columns count as much as
 // the rows.
+//
+// Measured at 10,000 rows of 26 columns (SQLite, a quiet 2-core machine,
+// LibreOffice 7.4, headless, to text):
+//   bytes per row                     2,909 (3,500 before)
+//   Writer, the file less its start   31-39 s (before: not done in minutes;
+//                                      2,000 rows took 89 s)
+// What Writer's time goes on, tried on the same rows: its own ODT of the
+// same table reads in 10 s; an RTF table with no borders, no row
+// definitions past the first and nothing but the text still takes 20 s;
+// Unicode escapes in place of code-page text cost a third more; one table
+// of thousands of rows slows down far more than in proportion (500 rows
+// 3.5 s, 2,000 rows 88 s), tables of a hundred rows do not. Lines of text
+// with tab stops, no table at all, read in 7 s.
 void BM_RtfOpensInWriter(benchmark::State &state)
 {
     TBookGrid g;

@@ -301,7 +301,7 @@ TEST_P(LoanRecordsTest, AnOlderDatabaseHasItsLoansTalliedOnUpgrade)
     for (const Schema::LoanTally &t : Schema::LoanTallies())
         exec(u"DELETE FROM "_s + t.table);
     exec(u"UPDATE DbVersion_tab SET Version = 5"_s);
-    EXPECT_EQ(UpgradeSchema(db->conn()), 1);
+    EXPECT_EQ(UpgradeSchema(db->conn()), CurrentSchemaVersion - 5);
     recount();
     loan(copyOf(u"西游记"_s), r, 0, 30);
     recount();
