@@ -426,10 +426,21 @@ TContains ContainsMatch(TDurEzeConn &conn, const QString &table, const QString &
     }
 
     // PostgreSQL: pg_trgm answers the LIKE itself from three characters on.
+    for (const std::u32string &p : pieces)
+        if (p.size() >= 3)
+            return {like.condition, true};
+    // Shorter pieces give pg_trgm nothing to look up: the planner would
+    // still read its whole index, so the LIKE is on an expression it has
+    // no index for.
+    const auto shortLike = [&](const QString &columnExpr) {
+        return dialect.LikeCondition(u"("_s + columnExpr + u" || '')"_s, text, TLikeMatch::Contains,
+                                     wildcards);
+    };
+    const TContains scan{shortLike(q + column), false};
     // The pairs are cut apart at U+0001, so a pair holding one is not there.
     for (const std::u32string &p : pieces)
-        if (p.size() >= 3 || p.find(Pad) != std::u32string::npos)
-            return {like.condition, true};
+        if (p.find(Pad) != std::u32string::npos)
+            return scan;
     QStringList grams;
     for (const std::u32string &p : pieces)
         grams.append(QuotedStr(asciiLower(p)));
@@ -449,13 +460,12 @@ TContains ContainsMatch(TDurEzeConn &conn, const QString &table, const QString &
                              .arg(QuotedStr(t.table.toLower()), grams.join(u", "_s), QuotedStr(index)))
             .toDouble();
     if (rows >= PostgresCommonPieceRows)
-        return like;
+        return scan;
     // The rows the index finds are taken first, whatever the planner makes
     // of them (it guesses a piece no statistics name at thousands of rows,
     // and would then read the table in key order for a screenful).
     return {u"%1%2 = ANY(ARRAY(SELECT %2 FROM %3 WHERE %4%5 AND %6))"_s.arg(
-                q, t.key, t.table, pgGramsExpr(column), inIndex,
-                dialect.LikeCondition(column, text, TLikeMatch::Contains, wildcards)),
+                q, t.key, t.table, pgGramsExpr(column), inIndex, shortLike(column)),
             true};
 }
 
