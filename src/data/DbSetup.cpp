@@ -140,14 +140,13 @@ void upgradeToV6(TDurEzeConn &conn)
     }
 }
 
-// Version 7: SQLite's search index in a smaller form that is quicker to
-// write (PostgreSQL's is as it was).
+// Version 7: the search index made afresh: on SQLite smaller and quicker
+// to write, on PostgreSQL with the statistics its planner needs for the
+// searches of one or two characters.
 void upgradeToV7(TDurEzeConn &conn)
 {
-    if (conn.Dialect().Kind() == DatabaseKind::SQLite) {
-        DropFindIndex(conn);
-        CreateFindIndex(conn);
-    }
+    DropFindIndex(conn);
+    CreateFindIndex(conn);
 }
 
 // Step n takes a database from version n - 1 to n.

@@ -200,6 +200,13 @@ bool scanIsSooner(TDurEzeConn &conn, const TFindIndexedTable &t, const TSqliteMa
     return density > 0 && 250 / density < allProposed;
 }
 
+// PostgreSQL: the column in an expression the trigram index does not
+// cover, for the LIKE of pieces too short for it.
+QString pgUnindexed(const QString &columnExpr)
+{
+    return u"("_s + columnExpr + u" || '')"_s;
+}
+
 // The column's one- and two-character pieces, ASCII letters folded, as
 // the short-piece index holds them.
 QString pgGramsExpr(const QString &columnExpr)
@@ -347,6 +354,10 @@ void createPostgres(TDurEzeConn &conn)
                 pgIndexName(t, c, u"_trgm"_s), t.table, c));
             conn.Execute(u"CREATE INDEX %1 ON %2 USING gin (%3)"_s.arg(
                 pgIndexName(t, c, u"_gram"_s), t.table, pgGramsExpr(c)));
+            // What the planner knows of the LIKE a short piece gets, so that
+            // for a common one it reads the table in key order.
+            conn.Execute(u"CREATE STATISTICS %1 ON %2 FROM %3"_s.arg(
+                pgIndexName(t, c, u"_like"_s), pgUnindexed(c), t.table));
         }
         conn.Execute(u"ANALYZE "_s + t.table);
     }
@@ -372,6 +383,9 @@ void dropPostgres(TDurEzeConn &conn)
         drop.append(there.value(0).toString());
     for (const QString &name : drop)
         conn.Execute(u"DROP INDEX "_s + name);
+    for (const TFindIndexedTable &t : FindIndexedTables())
+        for (const QString &c : t.columns)
+            conn.Execute(u"DROP STATISTICS IF EXISTS "_s + pgIndexName(t, c, u"_like"_s));
 }
 
 } // namespace
@@ -431,10 +445,9 @@ TContains ContainsMatch(TDurEzeConn &conn, const QString &table, const QString &
             return {like.condition, true};
     // Shorter pieces give pg_trgm nothing to look up: the planner would
     // still read its whole index, so the LIKE is on an expression it has
-    // no index for.
+    // no index for (but statistics).
     const auto shortLike = [&](const QString &columnExpr) {
-        return dialect.LikeCondition(u"("_s + columnExpr + u" || '')"_s, text, TLikeMatch::Contains,
-                                     wildcards);
+        return dialect.LikeCondition(pgUnindexed(columnExpr), text, TLikeMatch::Contains, wildcards);
     };
     const TContains scan{shortLike(q + column), false};
     // The pairs are cut apart at U+0001, so a pair holding one is not there.
