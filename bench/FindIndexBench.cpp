@@ -18,41 +18,42 @@
 // the first run upgrades a catalogue made before the index, which builds it.
 //
 // Measured on the generated catalogue (1,000,000 titles, 1,999,701 copies,
-// 100,000 readers) on a 2-core machine at a load of 8 to 15 (three builds
-// beside it), best of three, in ms (first screen / count; the scan's
-// beside them):
-//                                 SQLite                    PostgreSQL
-//   rare terms (1 to 1,100 rows)
-//     Author 卢超敏 (1)            0.16 / 0.07 (1458 / 622)   0.26 / 0.27 (674 / 500)
-//     Author 超敏 (106)            1.0 / 0.14 (1596 / 534)    1.0 / 0.45 (568 / 444)
-//     BookName 算法案例分析 (1,050) 2.5 / 16 (578 / 1123)    4.6 / 2.8 (544 / 332)
-//     Keywords 语言；麦 (1,089)    1.8 / 28 (489 / 2455)      6.1 / 6.5 (590 / 552)
-//     BookCode F49/3499 (1)        1.9 / 1.3 (2253 / 2607)    2.1 / 2.1 (764 / 694)
-//     BookBarCode 0070000 (6)      167 / 116 (2648 / 3003)    16 / 45 (639 / 692)
-//     ISBNISSN 978-7-5494-0001-0 (3)  282 / 175 (1654 / 785)  32 / 22 (508 / 516)
-//     readers, 1 to 3 characters   0.1-0.7 / 0.05-2.6         0.2-4.5 / 0.2-1.0
-//   terms of 8,000-9,000 rows
-//     BookName 徽, 徽州             2.4 / 45 (17 / 262)        18-20 / 268 (the scan)
-//   common terms (the scan in key order, chosen by the index's own count
-//   on SQLite and the planner's estimate on PostgreSQL)
-//     BookName 的 (249,381)        1.5 / 200                  1.9 / 216
-//     BookName 案例分 (33,633)     15 / 403                   4.0 / 241 (trigram index)
-//     BookBarCode 7 (535,115)      2,749 / 4,264              5.3 / 1,106
-//   where it goes wrong: PostgreSQL's estimate from the index's statistics
-//   misses on columns of few values (BookType 期刊, no row: 598 ms, the
-//   scan) and the copies' call number B5 (4,268 titles) took the index and
-//   1.7 s for the first screen (the scan: 81 ms); SQLite's copies' fields
-//   read every matching copy before the first screen (2-3 s for a common
-//   digit, as the scan always did), and a long digit string is slow where
-//   its trigrams (000) are in every barcode.
-//   index size on disk                1,416 MB (the catalogue:    457 MB
-//                                     842 MB before)
-//   titles written per second, two copies each (same load, the test suite
-//   running beside it):
-//     bulk, without the index      15,772                     13,301
-//     bulk, with the index          2,011 (1,469 ms CPU for    1,332
-//                                   5,000: 3,400/s on a free core)
-//     a statement a row, with it       82 (12 ms a statement)    401
+// 100,000 readers) on a quiet 2-core machine, best of three, in ms: first
+// screen / count through the index, the scan's beside them.
+//                                    SQLite                       PostgreSQL
+//   rare terms (0 to 1,500 rows)
+//     Author 卢超敏 (1)                 0.18 / 0.1  (249 / 124)    0.41 / 0.4 (214 / 174)
+//     BookName 算法案例分析 (1,050)     1.4 / 3.6   (61 / 127)     3.0 / 2.0  (380 / 150)
+//     Keywords 语言；麦 (1,089)        1.1 / 3.3   (62 / 243)     4.3 / 3.7  (247 / 355)
+//     BookType 期刊 (0)                0.17 / 0.1  (220 / 219)    1.4 / 0.5  (215 / 201)
+//     BookCode F49/3499 (1)            1.2 / 0.6   (279 / 280)    2.3 / 2.2  (274 / 277)
+//     ISBNISSN 5494-0 (1,433)          4.8 / 5.7   (47 / 119)     49 / 6.3   (50 / 264)
+//     readers, 1 to 3 characters       0.1-0.7                    0.2-2.7
+//   digit strings whose every trigram is common (2-3 ms a trigram to step through)
+//     BookBarCode 0070000 (6)          14 / 7.1    (308 / 306)    4.5 / 4.4  (237 / 240)
+//     BookBarCode G000123456 (1)       24 / 12     (283 / 282)    13 / 13    (226 / 228)
+//     ISBNISSN 978-7-5494-0001-0 (3)   27 / 13     (248 / 130)    18 / 18    (262 / 256)
+//   middling terms (4,000 to 15,000 rows)
+//     BookName 徽, 徽州, 海洋           2.1-3.0 / 22-26 (8 / 125)  10-15 / 141-146 (8-9)
+//     CateCode n4, N49                 1.7-2.2 / 12-24            7.4-7.5 / 6-100
+//     Author 卢 (10,714)               2.3 / 31    (7.2 / 125)    7.9 / 176  (6.2 / 168)
+//     BookCode B5 (4,268)              16 / 26     (284 / 295)    31 / 353   (30 / 370)
+//     Publisher 广西美术出版社          9.1 / 88    (5.4 / 131)    5.2 / 124  (5.7 / 129)
+//   two common pieces, a rare pair
+//     BookName 历史%第4版 (1,238)       25 / 85     (53 / 125)     37 / 35    (333 / 157)
+//   common terms (a screenful found at once; the count reads them all)
+//     BookName 的 (249,381)            1.3 / 84                   2.8 / 159
+//     BookBarCode 7 (535,115)          1.5 / 1,081 (381 / 533)    2.3 / 553
+//     BookType 图 (every title)        1.1 / 181                  1.4 / 223
+//   index size on disk                 662 MB (1,416 before)      504 MB
+//   titles written per second, two copies each:
+//     bulk, without the index          55,616                     18,072
+//     bulk, with the index              5,296                      1,648
+//     a statement a row, with it          205                        709
+// SQLite's index proposes rows and the LIKE decides; the scan is taken where
+// it reads fewer rows for a screenful than the index would propose.
+// PostgreSQL's GIN indexes return their rows unordered, so a term held by
+// thousands of rows has them all fetched before the first screen.
 // Every listed term gave the same first screen and count as the scan.
 
 #include "BenchCatalogue.h"
