@@ -346,6 +346,9 @@ void createPostgres(TDurEzeConn &conn)
                      folded, pairs.arg(folded), pairs.arg(u"substr("_s + folded + u", 2)"_s)));
     // GIN builds far faster with room to sort in.
     conn.Execute(u"SET LOCAL maintenance_work_mem = '256MB'"_s);
+    // Statistics of an expression came with PostgreSQL 14.
+    const bool expressionStatistics =
+        conn.SingleValue(u"SELECT current_setting('server_version_num')::int >= 140000"_s).toBool();
     for (const TFindIndexedTable &t : FindIndexedTables()) {
         for (const QString &c : t.columns) {
             // The "C" collation is the one the search's ILIKE names, so the
@@ -356,8 +359,9 @@ void createPostgres(TDurEzeConn &conn)
                 pgIndexName(t, c, u"_gram"_s), t.table, pgGramsExpr(c)));
             // What the planner knows of the LIKE a short piece gets, so that
             // for a common one it reads the table in key order.
-            conn.Execute(u"CREATE STATISTICS %1 ON %2 FROM %3"_s.arg(
-                pgIndexName(t, c, u"_like"_s), pgUnindexed(c), t.table));
+            if (expressionStatistics)
+                conn.Execute(u"CREATE STATISTICS %1 ON %2 FROM %3"_s.arg(
+                    pgIndexName(t, c, u"_like"_s), pgUnindexed(c), t.table));
         }
         conn.Execute(u"ANALYZE "_s + t.table);
     }
