@@ -45,11 +45,10 @@ QString BuildBookFindSQL(const QString &fieldName, const QString &text)
         return sql + ContainsCondition(DM1->DurEzeConn, u"Books_tab"_s, fieldName, text);
     const TContains copies =
         ContainsMatch(DM1->DurEzeConn, u"Copies_tab"_s, fieldName, text, true, u"vm_c"_s);
-    // The titles of the copies the index finds; where it finds none (a
-    // common piece), on SQLite each title in the list's order asks for its
-    // own copies, so the first screen comes without reading every copy
-    // (PostgreSQL's planner chooses that order itself where it pays).
-    if (copies.indexed || DM1->Dialect().Kind() == DatabaseKind::PostgreSQL)
+    // The titles of the copies found; where the copies are best read in
+    // order (a common piece), each title in the list's order asks for its
+    // own, so the first screen comes without reading every copy.
+    if (!copies.readInOrder)
         return sql + u"BookID IN (SELECT vm_c.BookID FROM Copies_tab vm_c WHERE "_s
                + copies.condition + u')';
     return sql + u"EXISTS (SELECT 1 FROM Copies_tab vm_c WHERE vm_c.BookID = Books_view.BookID AND "_s

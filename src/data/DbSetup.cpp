@@ -115,9 +115,11 @@ void upgradeToV4(TDurEzeConn &conn)
                          u"Books_Counts_ix"_s});
 }
 
-// Version 5: the search index behind the "contains" searches, made afresh
-// where it is there already.
-void upgradeToV5(TDurEzeConn &conn)
+// Versions 5 and 7: the search index behind the "contains" searches, made
+// afresh where it is there already (version 7: on SQLite smaller and
+// quicker to write, on PostgreSQL with the statistics its planner needs for
+// the searches of one or two characters).
+void remakeFindIndex(TDurEzeConn &conn)
 {
     DropFindIndex(conn);
     CreateFindIndex(conn);
@@ -140,19 +142,10 @@ void upgradeToV6(TDurEzeConn &conn)
     }
 }
 
-// Version 7: the search index made afresh: on SQLite smaller and quicker
-// to write, on PostgreSQL with the statistics its planner needs for the
-// searches of one or two characters.
-void upgradeToV7(TDurEzeConn &conn)
-{
-    DropFindIndex(conn);
-    CreateFindIndex(conn);
-}
-
 // Step n takes a database from version n - 1 to n.
 using TUpgradeStep = void (*)(TDurEzeConn &);
 const TUpgradeStep upgradeSteps[] = {upgradeToV1, upgradeToV2, upgradeToV3, upgradeToV4,
-                                     upgradeToV5, upgradeToV6, upgradeToV7};
+                                     remakeFindIndex, upgradeToV6, remakeFindIndex};
 static_assert(std::size(upgradeSteps) == std::size_t(CurrentSchemaVersion));
 
 } // namespace

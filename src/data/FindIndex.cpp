@@ -423,7 +423,7 @@ TContains ContainsMatch(TDurEzeConn &conn, const QString &table, const QString &
     const TDialect &dialect = conn.Dialect();
     const QString q = qualifier.isEmpty() ? QString() : qualifier + u'.';
     const TContains like{dialect.LikeCondition(q + column, text, TLikeMatch::Contains, wildcards),
-                         false};
+                         dialect.Kind() == DatabaseKind::SQLite};
     const QList<std::u32string> pieces = literalPieces(text, wildcards);
     // Nothing but wildcards: every value matches that is long enough, and
     // no index says which.
@@ -439,21 +439,20 @@ TContains ContainsMatch(TDurEzeConn &conn, const QString &table, const QString &
             return like;
         return {q + t.key
                     + u" IN (SELECT rowid FROM %1 WHERE %1 MATCH %2) AND "_s.arg(m.table, QuotedStr(m.match))
-                    + like.condition,
-                true};
+                    + like.condition};
     }
 
     // PostgreSQL: pg_trgm answers the LIKE itself from three characters on.
     for (const std::u32string &p : pieces)
         if (p.size() >= 3)
-            return {like.condition, true};
+            return like;
     // Shorter pieces give pg_trgm nothing to look up: the planner would
     // still read its whole index, so the LIKE is on an expression it has
     // no index for (but statistics).
     const auto shortLike = [&](const QString &columnExpr) {
         return dialect.LikeCondition(pgUnindexed(columnExpr), text, TLikeMatch::Contains, wildcards);
     };
-    const TContains scan{shortLike(q + column), false};
+    const TContains scan{shortLike(q + column)};
     // The pairs are cut apart at U+0001, so a pair holding one is not there.
     for (const std::u32string &p : pieces)
         if (p.find(Pad) != std::u32string::npos)
@@ -482,8 +481,7 @@ TContains ContainsMatch(TDurEzeConn &conn, const QString &table, const QString &
     // of them (it guesses a piece no statistics name at thousands of rows,
     // and would then read the table in key order for a screenful).
     return {u"%1%2 = ANY(ARRAY(SELECT %2 FROM %3 WHERE %4%5 AND %6))"_s.arg(
-                q, t.key, t.table, pgGramsExpr(column), inIndex, shortLike(column)),
-            true};
+                q, t.key, t.table, pgGramsExpr(column), inIndex, shortLike(column))};
 }
 
 QString ContainsCondition(TDurEzeConn &conn, const QString &table, const QString &column,

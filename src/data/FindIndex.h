@@ -49,12 +49,15 @@ QString ContainsCondition(TDurEzeConn &conn, const QString &table, const QString
                           const QString &text, bool wildcards = true,
                           const QString &qualifier = {});
 
-// The same condition, and whether the index finds its rows (`indexed`) or
-// they are best found by reading the table in the order shown, where the
-// first screen comes at once (a common piece, or one no index holds).
+// The same condition, and whether its rows are best found by reading the
+// table in the order the list shows, a screenful at a time (`readInOrder`:
+// on SQLite, a common piece or one no index holds). A caller that finds
+// rows of one table through another's then asks row by row, rather than
+// collecting the other table's rows first; PostgreSQL's planner chooses
+// that order itself.
 struct TContains {
     QString condition;
-    bool indexed = false;
+    bool readInOrder = false;
 };
 TContains ContainsMatch(TDurEzeConn &conn, const QString &table, const QString &column,
                         const QString &text, bool wildcards = true, const QString &qualifier = {});

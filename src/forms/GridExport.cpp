@@ -131,13 +131,15 @@ QByteArray rtfText(const QString &text)
 // The font's name as the font table wants it: in the document's code page.
 QByteArray rtfFontName()
 {
-    QStringEncoder gbk("GBK");
-    if (!gbk.isValid())
-        return "SimSun";
-    const QByteArray bytes = gbk.encode(ExportFontName());
+    const std::vector<quint16> &gbk = gbkCodes();
     QByteArray out;
-    for (const char b : bytes)
-        appendHexByte(out, uchar(b));
+    for (const QChar c : ExportFontName()) {
+        const quint16 code = gbk[c.unicode()];
+        if (code == 0)
+            return "SimSun";
+        appendHexByte(out, uchar(code >> 8));
+        appendHexByte(out, uchar(code & 0xff));
+    }
     return out;
 }
 
