@@ -16,6 +16,7 @@
 //
 // $VELLUMARK_BENCH_KIND chooses the database kind (see BenchCatalogue.h);
 // the first run upgrades a catalogue made before the index, which builds it.
+// With $VELLUMARK_BENCH_SHOW_SQL set, each search's statement is printed.
 //
 // Measured on the generated catalogue (1,000,000 titles, 1,999,701 copies,
 // 100,000 readers) on a quiet 2-core machine, best of three, in ms: first
@@ -69,6 +70,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
+#include <QDebug>
 #include <QElapsedTimer>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -167,6 +169,8 @@ void BM_Find(benchmark::State &state, const TCase &c)
     QList<qint64> indexedIds, likeIds;
     qint64 indexedCount = 0, likeCount = 0;
     double first = 0, count = 0, likeFirst = 0, likeCountMs = 0;
+    if (!qEnvironmentVariableIsEmpty("VELLUMARK_BENCH_SHOW_SQL"))
+        qInfo().noquote() << c.field << c.term << "\n" << s.indexed();
     for (auto _ : state) {
         first = bestOf<QList<qint64>>([&] { return firstScreen(conn, s.indexed(), s.key); },
                                       indexedIds);
