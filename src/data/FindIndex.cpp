@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 
 using namespace Qt::StringLiterals;
 
@@ -21,18 +22,26 @@ constexpr char32_t Pad = 1;
 // FindSeq_tab per character position. Every searched column is far
 // shorter; a longer value is refused rather than indexed in part.
 constexpr int MaxIndexedLength = 4096;
-// Below this many rows proposed by SQLite's index, the index finds the
-// first screen soonest; from it on, what each way costs is weighed.
-constexpr int SqliteCommonPieceRows = 3000;
-// A trigram held by fewer rows than this narrows a search well enough.
-constexpr int RareTrigramRows = 2000;
-// A piece of up to this many trigrams is asked for by all of them: each
-// costs a few milliseconds to step through where it is common (in digit
-// strings such as barcodes), and together they narrow far more.
-constexpr std::size_t AllTrigramsUpTo = 5;
+// Below this many rows holding the rarest piece asked for, SQLite's index
+// finds the first screen soonest; from it on, what each way costs is weighed.
+constexpr double SqliteCommonPieceRows = 3000;
+// How many rows of a piece SQLite's index is asked for, from either end of
+// the keys, to tell how common the piece is.
+constexpr int ProbeRows = 128;
+// How many trigrams of a piece are weighed at most: all of them where they
+// are few, else every second, third... one.
+constexpr std::size_t MostWeighedTrigrams = 8;
+// Pieces asked for together: the rarest, and up to two more held by at
+// most this many times its rows, or by so few rows that they cost next to
+// nothing to step through.
+constexpr double RarerTokensWithin = 3;
+constexpr double CheapTokenRows = 20000;
+constexpr int MostTokens = 3;
 // How many of the rows the index proposes first are checked against the
 // LIKE, to tell how many of its rows the LIKE takes.
 constexpr int PrecisionSample = 256;
+// The rows the list shows at first.
+constexpr double ScreenRows = 250;
 // From this many rows holding a piece, PostgreSQL's scan in key order finds
 // the first screen sooner than its index, which reads the rows themselves.
 constexpr int PostgresCommonPieceRows = 5000;
@@ -100,104 +109,196 @@ bool inShortPieceTable(const std::u32string &piece)
                         [](char32_t c) { return c < 0x20 || c == 0x7f; });
 }
 
-// Rows of an FTS5 table that `match` finds, counted no further than
-// `bound`: the index reads no more of its lists than that.
-int sqliteHits(TDurEzeConn &conn, const QString &fts, const QString &match, int bound)
+// A piece of text the index holds, as asked for in one of SQLite's FTS5
+// tables, and about how many rows hold it.
+struct TToken {
+    bool gram = false;  // the short-piece table, else the trigram one
+    QString match;      // "column : "piece""
+    qsizetype piece = 0;  // where it stands in the text: which piece,
+    std::size_t from = 0; // and the characters in it
+    std::size_t to = 0;
+    double rows = 0;
+
+    // The characters it shares with `other`: tokens sharing some are held
+    // by much the same rows ("549" and "494" of "5494"), and asking for
+    // both narrows little.
+    std::size_t shared(const TToken &other) const
+    {
+        const std::size_t start = std::max(from, other.from), end = std::min(to, other.to);
+        if (piece != other.piece || end <= start)
+            return 0;
+        // The same token: more than any other shares.
+        return match == other.match && gram == other.gram ? 3 : end - start;
+    }
+};
+
+// Where the `n`-character parts of `piece` that together cover it start:
+// every `step`th one and the last.
+QList<std::size_t> coverOf(const std::u32string &piece, std::size_t n, std::size_t step)
 {
-    return conn.SingleValue(u"SELECT COUNT(*) FROM (SELECT 1 FROM %1 WHERE %1 MATCH %2 LIMIT %3) vm_p"_s
-                                .arg(fts, QuotedStr(match), QString::number(bound)))
-        .toInt();
+    QList<std::size_t> out;
+    for (std::size_t at = 0;; at += step) {
+        out.append(std::min(at, piece.size() - n));
+        if (out.back() == piece.size() - n)
+            return out;
+    }
+}
+
+// What the index can be asked for the pieces: the trigrams of each longer
+// piece (all of them where they are few: in a digit string every trigram is
+// common, and the rarest few are wanted; else a spread of them); and, where a piece is too short
+// for trigrams, the short ones themselves and the pairs covering the longer
+// ones, so that all of them can be asked of the short-piece table at once.
+QList<TToken> sqliteTokens(const QString &column, const QList<std::u32string> &pieces)
+{
+    QList<TToken> tokens;
+    const auto add = [&](bool gram, qsizetype piece, std::size_t from, std::size_t n) {
+        const std::u32string text = pieces[piece].substr(from, n);
+        if (gram && !inShortPieceTable(text))
+            return;
+        const TToken token{gram, column + u" : "_s + ftsString(text), piece, from, from + n};
+        for (const TToken &t : tokens)
+            if (t.gram == gram && t.match == token.match)
+                return;
+        tokens.append(token);
+    };
+    bool anyShort = false;
+    for (qsizetype i = 0; i < pieces.size(); ++i) {
+        const std::u32string &p = pieces[i];
+        anyShort = anyShort || p.size() < 3;
+        if (p.size() >= 3)
+            for (std::size_t from : coverOf(p, 3, (p.size() - 3) / MostWeighedTrigrams + 1))
+                add(false, i, from, 3);
+    }
+    if (anyShort)
+        for (qsizetype i = 0; i < pieces.size(); ++i) {
+            const std::size_t n = std::min<std::size_t>(pieces[i].size(), 2);
+            for (std::size_t from : coverOf(pieces[i], n, 2))
+                add(true, i, from, n);
+        }
+    return tokens;
+}
+
+// About how many rows hold `token`: counted where they are few; else from
+// how far into the keys the first of them reach, the last of them, and the
+// first from the middle of the keys on. A piece is often held by rows of a
+// few stretches of keys (the titles of one publisher, a run of barcodes):
+// the ends are weighed alike, and a middle denser than both taken as it is,
+// as a piece taken for rarer than it is costs more than the other way.
+double estimatedRows(TDurEzeConn &conn, const QString &fts, const QString &match, double keys)
+{
+    const double middle = std::floor(keys / 2);
+    const QString probe = u"SELECT rowid FROM %1 WHERE %1 MATCH %2 AND rowid >= %4 ORDER BY rowid %5"
+                          " LIMIT %3"_s.arg(fts, QuotedStr(match), QString::number(ProbeRows));
+    QSqlQuery q = conn.Select(u"SELECT COUNT(*), MAX(rowid) FROM (%1)"_s.arg(probe.arg(u"0"_s, u"ASC"_s)));
+    q.next();
+    const double counted = q.value(0).toDouble();
+    if (counted < ProbeRows)
+        return counted;
+    const auto density = [](double rows, double keysRead) { return rows / std::max(keysRead, 1.0); };
+    const double first = density(counted, q.value(1).toDouble());
+    q = conn.Select(u"SELECT (SELECT MIN(rowid) FROM (%1)), COUNT(*), MAX(rowid) FROM (%2)"_s.arg(
+        probe.arg(u"0"_s, u"DESC"_s), probe.arg(QString::number(middle, 'f', 0), u"ASC"_s)));
+    q.next();
+    const double last = density(counted, keys - q.value(0).toDouble());
+    const double fromMiddle = q.value(1).toDouble();
+    const double inMiddle =
+        density(fromMiddle, fromMiddle < ProbeRows ? keys - middle : q.value(2).toDouble() - middle);
+    return std::min(keys, keys * std::max(std::sqrt(first * last), inMiddle));
 }
 
 // The FTS5 table and MATCH text that answer the pieces (an empty table
-// where neither can), and whether the rows it finds are known to be few.
+// where neither can), and about how many rows the rarest piece asked for
+// is held by.
 struct TSqliteMatch {
     QString table;
     QString match;
-    bool few = false;
+    double rows = 0;
+    double stepped = 0;  // the rows of all the pieces asked for
 };
 
 TSqliteMatch sqliteMatch(TDurEzeConn &conn, const TFindIndexedTable &t, const QString &column,
-                         const QList<std::u32string> &pieces)
+                         const QList<std::u32string> &pieces, double keys)
 {
-    // The trigram table keeps no positions, so a longer piece is asked for
-    // as trigrams: all of them where they are few, else those that together
-    // cover it (every third one and the last), and the LIKE decides.
-    QStringList tokens;
-    for (const std::u32string &p : pieces) {
-        if (p.size() < 3)
-            continue;
-        const std::size_t step = p.size() - 2 <= AllTrigramsUpTo ? 1 : 3;
-        for (std::size_t at = 0;; at += step) {
-            const std::size_t from = std::min(at, p.size() - 3);
-            const QString token = column + u" : "_s + ftsString(p.substr(from, 3));
-            if (!tokens.contains(token))
-                tokens.append(token);
-            if (from == p.size() - 3)
+    QList<TToken> tokens = sqliteTokens(column, pieces);
+    if (tokens.isEmpty())
+        return {};
+    const QString find = t.stem + u"Find_fts"_s;
+    const QString gram = t.stem + u"Gram_fts"_s;
+    for (TToken &token : tokens)
+        token.rows = estimatedRows(conn, token.gram ? gram : find, token.match, keys);
+    std::stable_sort(tokens.begin(), tokens.end(),
+                     [](const TToken &a, const TToken &b) { return a.rows < b.rows; });
+    // The rarest piece, and with it those of its table nearly as rare: each
+    // costs its rows to step through, and together they narrow far more
+    // than one (a piece held by many more rows narrows little for its
+    // cost). Pieces apart from those asked for come first, then those
+    // sharing a character with one; those sharing more narrow little, and
+    // pay only where every row the index proposes is looked up (a table
+    // searched for another's rows).
+    const TToken &rarest = tokens.constFirst();
+    TSqliteMatch m{rarest.gram ? gram : find, rarest.match, rarest.rows, rarest.rows};
+    const double within = std::max(rarest.rows * RarerTokensWithin, CheapTokenRows);
+    const std::size_t mostShared = t.ownerKey.isEmpty() ? 1 : 2;
+    QList<TToken> asked{rarest};
+    for (std::size_t sharing = 0; sharing <= mostShared; ++sharing) {
+        for (const TToken &token : tokens.sliced(1)) {
+            if (asked.size() == MostTokens || token.rows > within)
                 break;
+            std::size_t shared = 0;
+            for (const TToken &a : asked)
+                shared = std::max(shared, a.shared(token));
+            if (token.gram != rarest.gram || shared != sharing)
+                continue;
+            asked.append(token);
+            m.match += u" AND "_s + token.match;
+            m.stepped += token.rows;
         }
     }
-    const QString find = t.stem + u"Find_fts"_s;
-    if (tokens.size() == 1)
-        return {find, tokens.constFirst()};
-    if (!tokens.isEmpty()) {
-        // A trigram nearly every value holds ("978" of an ISBN, "000" of a
-        // barcode) costs more to step through than it narrows: the rarest
-        // few are asked for, where some are rare.
-        QList<std::pair<int, QString>> counted;
-        for (const QString &token : tokens)
-            counted.append({sqliteHits(conn, find, token, RareTrigramRows), token});
-        std::stable_sort(counted.begin(), counted.end(),
-                         [](const auto &a, const auto &b) { return a.first < b.first; });
-        QStringList rare;
-        for (const auto &[hits, token] : counted)
-            if (hits < RareTrigramRows && rare.size() < 3)
-                rare.append(token);
-        if (rare.isEmpty())
-            return {find, tokens.join(u" AND "_s)};
-        return {find, rare.join(u" AND "_s), true};
-    }
-    // Short pieces only: the longest, as a pair is rarer than a character.
-    const std::u32string token = *std::max_element(
-        pieces.begin(), pieces.end(),
-        [](const std::u32string &a, const std::u32string &b) { return a.size() < b.size(); });
-    if (!inShortPieceTable(token))
-        return {};
-    return {t.stem + u"Gram_fts"_s, column + u" : "_s + ftsString(token)};
+    return m;
+}
+
+// True when `text` has exactly the rows the short-piece table finds for
+// it: a single piece of one or two characters, no `_` to stand for one.
+bool gramIsExact(const QString &text, bool wildcards, const QList<std::u32string> &pieces)
+{
+    return pieces.size() == 1 && pieces.constFirst().size() < 3 && inShortPieceTable(pieces.constFirst())
+           && !(wildcards && text.contains(u'_'));
 }
 
 // True when the scan in key order shows the first screen sooner than the
-// index, which reads every row it proposes: where the index proposes many
-// rows and the LIKE takes many of them. The index says, reading no more of
-// its list than the bound, how many rows it proposes (where they end within
-// the keys tells how many there are in all), and the first of them, looked
-// up, how many the LIKE takes (`like` on the bare column).
-bool scanIsSooner(TDurEzeConn &conn, const TFindIndexedTable &t, const TSqliteMatch &m,
-                  const QString &like)
+// index. The index steps through the rows of each piece asked for, cheaply,
+// then looks up the rows it proposes, in key order, until the screen is
+// full (for a table searched for another's rows, such as the copies of a
+// title, it looks up all of them). The scan tests the LIKE on every row
+// until the screen is full. Where the index's rows are not the LIKE's
+// (`exact`), the first rows it proposes, looked up, tell how many it
+// proposes and how many of them the LIKE takes (`like` on the bare column).
+bool scanIsSooner(TDurEzeConn &conn, const TFindIndexedTable &t, const TSqliteMatch &m, bool exact,
+                  const QString &like, double keys)
 {
-    const QString match = QuotedStr(m.match);
-    QSqlQuery probe = conn.Select(
-        u"SELECT COUNT(*), MAX(rowid) FROM (SELECT rowid FROM %1 WHERE %1 MATCH %2 LIMIT %3) vm_p"_s
-            .arg(m.table, match, QString::number(SqliteCommonPieceRows)));
-    probe.next();
-    const double proposed = probe.value(0).toDouble();
-    if (proposed < SqliteCommonPieceRows)
-        return false;
-    const double reached = std::max(probe.value(1).toDouble(), 1.0);
-    const double keys = conn.SingleValue(u"SELECT MAX(%1) FROM %2"_s.arg(t.key, t.table)).toDouble();
-    const double taken =
-        conn.SingleValue(u"SELECT COUNT(*) FROM (SELECT rowid AS k FROM %1 WHERE %1 MATCH %2 LIMIT %3) vm_p"
-                         " JOIN %4 ON %4.%5 = vm_p.k WHERE %6"_s.arg(m.table, match,
-                                                                   QString::number(PrecisionSample),
-                                                                   t.table, t.key, like))
-            .toDouble();
-    // Rows each way: all the index proposes (each trigram of several more
-    // to step through), against those the scan reads for a screenful (the
-    // list shows about 250 at first).
-    const double allProposed = proposed * std::max(keys, reached) / reached
-                               * double(m.match.count(u" AND "_s) + 1);
-    const double density = proposed / reached * taken / PrecisionSample;
-    return density > 0 && 250 / density < allProposed;
+    double proposed = m.rows, taken = 1, sampled = 1, reached = std::max(keys / m.rows, 1.0);
+    if (!exact) {
+        QSqlQuery sample = conn.Select(
+            u"SELECT COUNT(*), MAX(vm_p.k), SUM(CASE WHEN %6 THEN 1 ELSE 0 END) FROM (SELECT rowid AS k"
+            " FROM %1 WHERE %1 MATCH %2 LIMIT %3) vm_p JOIN %4 ON %4.%5 = vm_p.k"_s.arg(
+                m.table, QuotedStr(m.match), QString::number(PrecisionSample), t.table, t.key, like));
+        sample.next();
+        sampled = sample.value(0).toDouble();
+        reached = std::max(sample.value(1).toDouble(), 1.0);
+        taken = sample.value(2).toDouble();
+        if (sampled == 0)
+            return false;
+        proposed = sampled < PrecisionSample ? sampled : sampled * std::max(keys / reached, 1.0);
+    }
+    const double forScreen = taken > 0 ? ScreenRows * sampled / taken : proposed;
+    const bool throughOwner = !t.ownerKey.isEmpty();
+    // In microseconds, as measured on a million titles.
+    const double indexCost =
+        0.035 * m.stepped + 0.5 * (throughOwner ? proposed : std::min(proposed, forScreen));
+    const double scanCost =
+        (taken > 0 ? ScreenRows * reached / taken : keys) * (throughOwner ? 1.0 : 0.1);
+    return scanCost < indexCost;
 }
 
 // PostgreSQL: the column in an expression the trigram index does not
@@ -399,9 +500,10 @@ const QList<TFindIndexedTable> &FindIndexedTables()
     static const QList<TFindIndexedTable> tables{
         {u"Books_tab"_s, u"BookID"_s, u"Book"_s,
          {u"BookName"_s, u"BookInputCode"_s, u"Keywords"_s, u"SeriesName"_s, u"ISBNISSN"_s,
-          u"Author"_s, u"CateCode"_s, u"BookType"_s, u"Publisher"_s}},
-        {u"Copies_tab"_s, u"CopyID"_s, u"Copy"_s, {u"BookBarCode"_s, u"BookCode"_s}},
-        {u"Readers_tab"_s, u"ReaderID"_s, u"Reader"_s, {u"ReaderName"_s, u"ReaderInputCode"_s}},
+          u"Author"_s, u"CateCode"_s, u"BookType"_s, u"Publisher"_s},
+         {}},
+        {u"Copies_tab"_s, u"CopyID"_s, u"Copy"_s, {u"BookBarCode"_s, u"BookCode"_s}, u"BookID"_s},
+        {u"Readers_tab"_s, u"ReaderID"_s, u"Reader"_s, {u"ReaderName"_s, u"ReaderInputCode"_s}, {}},
     };
     return tables;
 }
@@ -431,15 +533,23 @@ TContains ContainsMatch(TDurEzeConn &conn, const QString &table, const QString &
         return like;
     const TFindIndexedTable &t = *indexedTable(table);
     if (dialect.Kind() == DatabaseKind::SQLite) {
-        const TSqliteMatch m = sqliteMatch(conn, t, column, pieces);
+        const double keys =
+            conn.SingleValue(u"SELECT COALESCE(MAX(%1), 0) FROM %2"_s.arg(t.key, t.table)).toDouble();
+        const TSqliteMatch m = sqliteMatch(conn, t, column, pieces, keys);
         if (m.table.isEmpty())
             return like;
-        if (!m.few && scanIsSooner(conn, t, m, dialect.LikeCondition(column, text, TLikeMatch::Contains,
-                                                                     wildcards)))
+        const bool exact = gramIsExact(text, wildcards, pieces);
+        if (m.rows >= SqliteCommonPieceRows
+            && scanIsSooner(conn, t, m, exact,
+                            dialect.LikeCondition(column, text, TLikeMatch::Contains, wildcards), keys))
             return like;
-        return {q + t.key
-                    + u" IN (SELECT rowid FROM %1 WHERE %1 MATCH %2) AND "_s.arg(m.table, QuotedStr(m.match))
-                    + like.condition};
+        const QString found = q + t.key + u" IN (SELECT rowid FROM %1 WHERE %1 MATCH %2)"_s.arg(
+                                  m.table, QuotedStr(m.match));
+        // Where the short-piece table holds the piece itself, the rows it
+        // finds are the LIKE's.
+        if (exact)
+            return {found};
+        return {found + u" AND "_s + like.condition};
     }
 
     // PostgreSQL: pg_trgm answers the LIKE itself from three characters on.

@@ -15,8 +15,9 @@
 //   or a copy of the text. Triggers write both.
 // - PostgreSQL: a pg_trgm GIN index per column (three or more characters),
 //   and a GIN index over each value's array of one- and two-character pieces.
-// The index only narrows the rows down; the plain LIKE condition always
-// decides, so the rows found are the LIKE's rows exactly.
+// The index only narrows the rows down; the plain LIKE condition decides,
+// so the rows found are the LIKE's rows exactly. (Where SQLite's
+// short-piece table holds the whole piece typed, its rows are the LIKE's.)
 
 #include <QString>
 #include <QStringList>
@@ -29,6 +30,8 @@ struct TFindIndexedTable {
     QString key;          // its integer key
     QString stem;         // names the index's own objects
     QStringList columns;  // the columns searched by "contains"
+    QString ownerKey;     // where its rows are searched for another's (a
+                          // copy's title): that one's key; else empty
 };
 const QList<TFindIndexedTable> &FindIndexedTables();
 
