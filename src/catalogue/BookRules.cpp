@@ -48,6 +48,8 @@ QString BuildBookFindSQL(const QString &fieldName, const QString &text)
     // The titles of the copies found; where the copies are best read in
     // order (a common piece), each title in the list's order asks for its
     // own, so the first screen comes without reading every copy.
+    if (!copies.ofOwner.isEmpty())
+        return sql + copies.ofOwner;
     if (!copies.readInOrder)
         return sql + u"BookID IN (SELECT vm_c.BookID FROM Copies_tab vm_c WHERE "_s
                + copies.condition + u')';

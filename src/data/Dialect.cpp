@@ -145,7 +145,11 @@ public:
     {
         QStringList sql{u"SET client_encoding TO 'UTF8'"_s, u"SET datestyle TO ISO, YMD"_s,
                         // A backslash in a literal is an ordinary character.
-                        u"SET standard_conforming_strings TO on"_s};
+                        u"SET standard_conforming_strings TO on"_s,
+                        // Starting parallel workers takes tens of milliseconds:
+                        // worth it for a read of a whole large table, not for
+                        // the few thousand rows a search looks up.
+                        u"SET parallel_setup_cost TO 20000"_s};
         if (readOnly)
             sql.append(u"SET SESSION CHARACTERISTICS AS TRANSACTION READ ONLY"_s);
         return sql;

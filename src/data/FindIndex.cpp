@@ -4,6 +4,8 @@
 #include "Dialect.h"
 #include "DurEzeConn.h"
 
+#include <QDeadlineTimer>
+#include <QHash>
 #include <QSqlQuery>
 #include <QVariantList>
 
@@ -43,8 +45,16 @@ constexpr int PrecisionSample = 256;
 // The rows the list shows at first.
 constexpr double ScreenRows = 250;
 // From this many rows holding a piece, PostgreSQL's scan in key order finds
-// the first screen sooner than its index, which reads the rows themselves.
-constexpr int PostgresCommonPieceRows = 5000;
+// the first screen sooner than its index, which reads the rows themselves;
+// where the rows are another's (a copy's title), the scan reads many rows
+// of that one for each, and the index stays sooner far longer.
+constexpr double PostgresCommonPieceRows = 5000;
+constexpr double PostgresCommonOwnedPieceRows = 20000;
+// A pair of characters held by more than this share of the rows narrows a
+// trigram search little and costs it much (the "97" of "978-7-").
+constexpr double CommonPairShare = 0.3;
+// How long what the server's statistics say of a column is taken as true.
+constexpr int PieceSharesFreshMs = 5 * 60 * 1000;
 
 } // namespace
 
@@ -493,6 +503,80 @@ void dropPostgres(TDurEzeConn &conn)
             conn.Execute(u"DROP STATISTICS IF EXISTS "_s + pgIndexName(t, c, u"_like"_s));
 }
 
+// What the server's statistics say of a column's short-piece index: the
+// share of rows holding each of its most common pieces (one not among them
+// is held by fewer), and the rows of the table.
+struct TPieceShares {
+    QHash<QString, double> shares;
+    double rows = 0;
+    QDeadlineTimer fresh;
+};
+
+// Read once in a while: the statistics change only as the server analyses
+// the table again, and reading them takes milliseconds.
+const TPieceShares &pieceShares(TDurEzeConn &conn, const TFindIndexedTable &t, const QString &column)
+{
+    thread_local QHash<QString, TPieceShares> known;
+    const QSqlDatabase &db = conn.Database();
+    const QString index = pgIndexName(t, column, u"_gram"_s).toLower();
+    TPieceShares &s = known[QStringList{conn.ConnectionName(), db.hostName(), QString::number(db.port()),
+                                        db.databaseName(), index}
+                                .join(QChar(0))];
+    if (!s.fresh.hasExpired())
+        return s;
+    s = {};
+    s.rows = conn.SingleValue(u"SELECT GREATEST(reltuples, 0) FROM pg_class WHERE relname = %1"_s.arg(
+                                  QuotedStr(t.table.toLower())))
+                 .toDouble();
+    QSqlQuery q = conn.Select(u"SELECT s.e, s.f FROM pg_stats p, unnest(p.most_common_elems::text::text[],"
+                              " p.most_common_elem_freqs) AS s(e, f) WHERE p.tablename = %1"_s.arg(
+                                  QuotedStr(index)));
+    while (q.next())
+        s.shares.insert(q.value(0).toString(), q.value(1).toDouble());
+    s.fresh.setRemainingTime(PieceSharesFreshMs);
+    return s;
+}
+
+double pgShare(const TPieceShares &s, const std::u32string &piece)
+{
+    return s.shares.value(asciiLower(piece), 0.0);
+}
+
+// About what share of the rows holds all the pieces. A piece of one or two
+// characters has its own share; a longer one, if it is a code of ASCII
+// characters (these vary apart), the product of those of the pairs that
+// cover it, else (the characters of a name go together) that of its rarest
+// pair. Pieces apart are taken as apart.
+double pgShareOf(const TPieceShares &s, const QList<std::u32string> &pieces)
+{
+    double share = 1;
+    for (const std::u32string &p : pieces) {
+        if (p.size() < 3) {
+            share *= pgShare(s, p);
+            continue;
+        }
+        const bool code = std::all_of(p.begin(), p.end(), [](char32_t c) { return c < 0x80; });
+        double pieceShare = 1;
+        for (std::size_t from = 0; from + 1 < p.size(); from += code ? 2 : 1) {
+            const double pair = pgShare(s, p.substr(from, 2));
+            pieceShare = code ? pieceShare * pair : std::min(pieceShare, pair);
+        }
+        share *= pieceShare;
+    }
+    return share;
+}
+
+// The piece without the characters at its ends whose pairs nearly every row
+// holds, keeping three.
+std::u32string pgCore(const TPieceShares &s, std::u32string piece)
+{
+    while (piece.size() > 3 && pgShare(s, piece.substr(0, 2)) > CommonPairShare)
+        piece.erase(0, 1);
+    while (piece.size() > 3 && pgShare(s, piece.substr(piece.size() - 2)) > CommonPairShare)
+        piece.pop_back();
+    return piece;
+}
+
 } // namespace
 
 const QList<TFindIndexedTable> &FindIndexedTables()
@@ -552,46 +636,53 @@ TContains ContainsMatch(TDurEzeConn &conn, const QString &table, const QString &
         return {found + u" AND "_s + like.condition};
     }
 
-    // PostgreSQL: pg_trgm answers the LIKE itself from three characters on.
-    for (const std::u32string &p : pieces)
-        if (p.size() >= 3)
-            return like;
-    // Shorter pieces give pg_trgm nothing to look up: the planner would
-    // still read its whole index, so the LIKE is on an expression it has
-    // no index for (but statistics).
-    const auto shortLike = [&](const QString &columnExpr) {
-        return dialect.LikeCondition(pgUnindexed(columnExpr), text, TLikeMatch::Contains, wildcards);
-    };
-    const TContains scan{shortLike(q + column)};
+    // PostgreSQL: the statistics the server keeps of the short-piece index
+    // tell how many rows hold each piece; the rows of a rare one are found
+    // through the indexes first, whatever the planner makes of them (it
+    // guesses at a LIKE's rows, and for too many reads the table in key
+    // order for a screenful), those of a common one by the planner.
     // The pairs are cut apart at U+0001, so a pair holding one is not there.
-    for (const std::u32string &p : pieces)
-        if (p.find(Pad) != std::u32string::npos)
-            return scan;
-    QStringList grams;
-    for (const std::u32string &p : pieces)
-        grams.append(QuotedStr(asciiLower(p)));
-    grams.removeDuplicates();
-    const QString inIndex = u" @> ARRAY["_s + grams.join(u", "_s) + u"]::text[]"_s;
-    // How many rows hold the rarest of the pieces, from the statistics the
-    // server keeps of the index: the most common pieces with their shares.
-    // One not among them is rare (on a column of few values, such as the
-    // title's type, the planner's own guess for it is far too high).
-    const QString index = pgIndexName(t, column, u"_gram"_s).toLower();
-    const double rows =
-        conn.SingleValue(u"SELECT COALESCE(MIN(COALESCE(m.f, 0)), 0)"
-                         " * GREATEST((SELECT reltuples FROM pg_class WHERE relname = %1), 0)"
-                         " FROM unnest(ARRAY[%2]::text[]) AS g(e) LEFT JOIN"
-                         " (SELECT s.e, s.f FROM pg_stats p, unnest(p.most_common_elems::text::text[],"
-                         " p.most_common_elem_freqs) AS s(e, f) WHERE p.tablename = %3) m ON m.e = g.e"_s
-                             .arg(QuotedStr(t.table.toLower()), grams.join(u", "_s), QuotedStr(index)))
-            .toDouble();
-    if (rows >= PostgresCommonPieceRows)
-        return scan;
-    // The rows the index finds are taken first, whatever the planner makes
-    // of them (it guesses a piece no statistics name at thousands of rows,
-    // and would then read the table in key order for a screenful).
-    return {u"%1%2 = ANY(ARRAY(SELECT %2 FROM %3 WHERE %4%5 AND %6))"_s.arg(
-                q, t.key, t.table, pgGramsExpr(column), inIndex, shortLike(column))};
+    const bool anyShort = std::any_of(pieces.begin(), pieces.end(),
+                                      [](const std::u32string &p) { return p.size() < 3; });
+    const bool anyLong = std::any_of(pieces.begin(), pieces.end(),
+                                     [](const std::u32string &p) { return p.size() >= 3; });
+    const QString unindexedLike =
+        dialect.LikeCondition(pgUnindexed(column), text, TLikeMatch::Contains, wildcards);
+    // A piece of three or more characters is what pg_trgm answers; shorter
+    // ones give it nothing to look up, yet the planner would read its whole
+    // index, so their LIKE is on an expression it has no index for.
+    const TContains common{anyLong ? like.condition
+                                   : dialect.LikeCondition(pgUnindexed(q + column), text,
+                                                           TLikeMatch::Contains, wildcards)};
+    if (std::any_of(pieces.begin(), pieces.end(),
+                    [](const std::u32string &p) { return p.find(Pad) != std::u32string::npos; }))
+        return common;
+    const TPieceShares &shares = pieceShares(conn, t, column);
+    const double limit = t.ownerKey.isEmpty() ? PostgresCommonPieceRows : PostgresCommonOwnedPieceRows;
+    if (shares.rows * pgShareOf(shares, pieces) >= limit)
+        return common;
+    QString found;
+    if (anyShort) {
+        // Every piece as the short-piece index holds it: a longer one by
+        // the pairs that cover it.
+        QStringList grams;
+        for (const std::u32string &p : pieces)
+            for (std::size_t from : coverOf(p, std::min<std::size_t>(p.size(), 2), 2))
+                grams.append(QuotedStr(asciiLower(p.substr(from, std::min<std::size_t>(p.size(), 2)))));
+        grams.removeDuplicates();
+        found = pgGramsExpr(column) + u" @> ARRAY["_s + grams.join(u", "_s) + u"]::text[]"_s;
+    } else {
+        // pg_trgm, asked for each piece without the pairs at its ends that
+        // nearly every row holds.
+        QStringList cores;
+        for (const std::u32string &p : pieces)
+            cores.append(dialect.LikeCondition(column, fromUcs4(pgCore(shares, p)), TLikeMatch::Contains,
+                                               false));
+        found = cores.join(u" AND "_s);
+    }
+    const QString rowsFirst = u"%1%2 = ANY(ARRAY(SELECT %2 FROM %3 WHERE %4 AND %5))"_s;
+    return {rowsFirst.arg(q, t.key, t.table, found, unindexedLike), false,
+            t.ownerKey.isEmpty() ? QString() : rowsFirst.arg(QString(), t.ownerKey, t.table, found, unindexedLike)};
 }
 
 QString ContainsCondition(TDurEzeConn &conn, const QString &table, const QString &column,

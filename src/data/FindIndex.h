@@ -58,9 +58,13 @@ QString ContainsCondition(TDurEzeConn &conn, const QString &table, const QString
 // rows of one table through another's then asks row by row, rather than
 // collecting the other table's rows first; PostgreSQL's planner chooses
 // that order itself.
+// `ofOwner`, where set, is a condition on the key of the rows' owner (a
+// copy's title: "BookID") that finds the owners at once; a caller listing
+// the owners takes it in place of asking for its rows' owners.
 struct TContains {
     QString condition;
     bool readInOrder = false;
+    QString ofOwner = {};
 };
 TContains ContainsMatch(TDurEzeConn &conn, const QString &table, const QString &column,
                         const QString &text, bool wildcards = true, const QString &qualifier = {});

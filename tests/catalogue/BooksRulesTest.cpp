@@ -105,11 +105,8 @@ TEST_P(BooksRulesTest, QuickFindThroughTitlesAndCopies)
     }
 
     // The copies' fields go through the copies; the title's own directly.
-    EXPECT_EQ(BuildBookFindSQL(u"BookBarCode"_s, u"0012"_s),
-              dm->BooksBaseSQL + u" AND BookID IN (SELECT vm_c.BookID FROM Copies_tab vm_c WHERE "_s
-                  + ContainsCondition(dm->DurEzeConn, u"Copies_tab"_s, u"BookBarCode"_s, u"0012"_s,
-                                      true, u"vm_c"_s)
-                  + u")"_s);
+    EXPECT_TRUE(BuildBookFindSQL(u"BookBarCode"_s, u"0012"_s).contains(u"Copies_tab"_s));
+    EXPECT_FALSE(BuildBookFindSQL(u"BookName"_s, u"0012"_s).contains(u"Copies_tab"_s));
     EXPECT_EQ(BuildBookFindSQL(u"BookName"_s, {}), dm->BooksBaseSQL);
 
     // The sums follow the titles found.

@@ -285,6 +285,28 @@ TEST_P(FindIndexTest, CommonPiecesOfCopiesAreFoundTitleByTitle)
     }
 }
 
+// A code whose ends nearly every row shares ("978-7-" of an ISBN) is asked
+// of PostgreSQL's trigram index without them: those trigrams would cost it
+// far more than they narrow. The rows are the LIKE's.
+TEST_P(FindIndexTest, CodesAreAskedForWithoutTheirCommonEnds)
+{
+    if (GetParam() != DatabaseKind::PostgreSQL)
+        GTEST_SKIP() << "SQLite weighs each trigram itself";
+    exec(u"INSERT INTO Books_tab (BookName, ISBNISSN)"
+         " SELECT '编码' || i, '978-7-' || (5000 + i) || '-0' FROM generate_series(1, 600) i"_s);
+    db->conn().Execute(u"ANALYZE Books_tab"_s);  // as the server's autovacuum soon does
+    const QString asked =
+        ContainsCondition(dm->DurEzeConn, u"Books_tab"_s, u"ISBNISSN"_s, u"978-7-5123-0"_s);
+    EXPECT_TRUE(asked.contains(u"'%5123-%'"_s)) << asked.toStdString();
+    for (const QString &term : {u"978-7-5123-0"_s, u"7-5123"_s, u"5%3-0"_s, u"-0"_s, u"978-7-"_s}) {
+        SCOPED_TRACE(term.toStdString());
+        const QString like = dm->Dialect().LikeCondition(u"ISBNISSN"_s, term, TLikeMatch::Contains, true);
+        EXPECT_EQ(keys(u"SELECT BookID FROM Books_tab WHERE "_s
+                       + ContainsCondition(dm->DurEzeConn, u"Books_tab"_s, u"ISBNISSN"_s, term)),
+                  keys(u"SELECT BookID FROM Books_tab WHERE "_s + like));
+    }
+}
+
 // A value the index cannot take apart is refused in the program's words,
 // and nothing of it is written.
 TEST_P(FindIndexTest, ATooLongValueIsRefusedWholly)
