@@ -4,6 +4,8 @@
 #include "ValidText.h"
 #include "TextFold.h"
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 using Schema::Column;
 using Schema::ColumnType;
@@ -185,7 +187,12 @@ public:
     QString LikeSql(const QString &expr, const QString &quotedPattern,
                     bool negate) const override
     {
-        return expr + (negate ? u" NOT ILIKE "_s : u" ILIKE "_s) + quotedPattern
+        // ILIKE lowers each value it tests, which halves the speed of a
+        // scan; a pattern without an ASCII letter has nothing to fold.
+        const bool fold = std::any_of(quotedPattern.begin(), quotedPattern.end(), [](QChar c) {
+            return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
+        });
+        return expr + (negate ? u" NOT "_s : u" "_s) + (fold ? u"ILIKE "_s : u"LIKE "_s) + quotedPattern
                + u" COLLATE \"C\" ESCAPE '\\'"_s;
     }
 

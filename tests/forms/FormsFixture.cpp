@@ -64,8 +64,10 @@ void FormsDbTest::insertBook(const TSampleBook &b)
 
 QString FormsDbTest::likeSql(const QString &field, const QString &pattern) const
 {
+    // PostgreSQL folds letters only where the pattern has one.
     if (GetParam() == DatabaseKind::PostgreSQL)
-        return u"%1 ILIKE '%2' COLLATE \"C\" ESCAPE '\\'"_s.arg(field, pattern);
+        return u"%1 %2 '%3' COLLATE \"C\" ESCAPE '\\'"_s.arg(
+            field, pattern.contains(QRegularExpression(u"[A-Za-z]"_s)) ? u"ILIKE"_s : u"LIKE"_s, pattern);
     return u"%1 LIKE '%2' ESCAPE '\\'"_s.arg(field, pattern);
 }
 
