@@ -23,38 +23,41 @@
 // screen / count through the index, the scan's beside them.
 //                                    SQLite                       PostgreSQL
 //   rare terms (0 to 1,500 rows)
-//     Author 卢超敏 (1)                 0.18 / 0.1  (249 / 124)    0.41 / 0.4 (214 / 174)
-//     BookName 算法案例分析 (1,050)     1.4 / 3.6   (61 / 127)     3.0 / 2.0  (380 / 150)
-//     Keywords 语言；麦 (1,089)        1.1 / 3.3   (62 / 243)     4.3 / 3.7  (247 / 355)
-//     BookType 期刊 (0)                0.17 / 0.1  (220 / 219)    1.4 / 0.5  (215 / 201)
-//     BookCode F49/3499 (1)            1.2 / 0.6   (279 / 280)    2.3 / 2.2  (274 / 277)
-//     ISBNISSN 5494-0 (1,433)          4.8 / 5.7   (47 / 119)     49 / 6.3   (50 / 264)
-//     readers, 1 to 3 characters       0.1-0.7                    0.2-2.7
-//   digit strings whose every trigram is common (2-3 ms a trigram to step through)
-//     BookBarCode 0070000 (6)          14 / 7.1    (308 / 306)    4.5 / 4.4  (237 / 240)
-//     BookBarCode G000123456 (1)       24 / 12     (283 / 282)    13 / 13    (226 / 228)
-//     ISBNISSN 978-7-5494-0001-0 (3)   27 / 13     (248 / 130)    18 / 18    (262 / 256)
+//     Author 卢超敏 (1)                 0.20 / 0.07 (263 / 111)    0.40 / 0.48 (170 / 86)
+//     BookName 算法案例分析 (1,050)     2.0 / 0.85  (44 / 112)     3.9 / 4.0   (190 / 75)
+//     Keywords 语言；麦 (1,089)        1.3 / 0.68  (41 / 246)     3.7 / 2.9   (48 / 183)
+//     BookType 期刊 (0)                0.18 / 0.07 (241 / 246)    0.42 / 0.50 (148 / 148)
+//     BookCode F49/3499 (1)            1.5 / 0.39  (302 / 297)    1.9 / 2.0   (357 / 359)
+//     ISBNISSN 5494-0 (1,433)          3.4 / 1.9   (40 / 116)     6.2 / 6.4   (36 / 184)
+//     readers, 1 to 3 characters       0.1-0.8                    0.3-1.4
+//   digit strings whose every trigram is common
+//     BookBarCode 0070000 (6)          5.2 / 3.6   (330 / 330)    4.2 / 4.1   (219 / 219)
+//     BookBarCode G000123456 (1)       2.9 / 0.79  (303 / 304)    0.85 / 0.91 (345 / 343)
+//     ISBNISSN 978-7-5494-0001-0 (3)   3.6 / 0.80  (267 / 122)    5.1 / 5.1   (186 / 189)
 //   middling terms (4,000 to 15,000 rows)
-//     BookName 徽, 徽州, 海洋           2.1-3.0 / 22-26 (8 / 125)  10-15 / 141-146 (8-9)
-//     CateCode n4, N49                 1.7-2.2 / 12-24            7.4-7.5 / 6-100
-//     Author 卢 (10,714)               2.3 / 31    (7.2 / 125)    7.9 / 176  (6.2 / 168)
-//     BookCode B5 (4,268)              16 / 26     (284 / 295)    31 / 353   (30 / 370)
-//     Publisher 广西美术出版社          9.1 / 88    (5.4 / 131)    5.2 / 124  (5.7 / 129)
-//   two common pieces, a rare pair
-//     BookName 历史%第4版 (1,238)       25 / 85     (53 / 125)     37 / 35    (333 / 157)
+//     BookName 徽, 徽州, 海洋           2.0-2.5 / 4.6-5.9 (4.7-5.3) 5.5-6.4 / 72-73 (5.4-5.8)
+//     CateCode n4 (8,032)              2.1 / 6.9   (5.7 / 96)     6.6 / 113   (6.4 / 113)
+//     CateCode N49 (4,044)             1.7 / 3.6   (10 / 94)      4.9 / 3.1   (12 / 116)
+//     Author 卢 (10,714)               2.3 / 8.7   (5.3 / 111)    4.2 / 87    (4.4 / 86)
+//     BookCode B5 (4,268)              6.8 / 8.0   (298 / 314)    8.3 / 14    (29 / 363)
+//     Publisher 广西美术出版社 (14,485)  4.6 / 73    (3.9 / 119)    3.2 / 60    (3.6 / 78)
+//   two pieces, each common, a rare pair
+//     BookName 历史%第4版 (1,238)       4.7 / 3.1   (38 / 112)     3.9 / 4.9   (191 / 73)
 //   common terms (a screenful found at once; the count reads them all)
-//     BookName 的 (249,381)            1.3 / 84                   2.8 / 159
-//     BookBarCode 7 (535,115)          1.5 / 1,081 (381 / 533)    2.3 / 553
-//     BookType 图 (every title)        1.1 / 181                  1.4 / 223
-//   index size on disk                 662 MB (1,416 before)      504 MB
+//     BookName 的 (249,381)            1.1 / 69                   1.1 / 79
+//     BookBarCode 7 (535,115)          1.4 / 1,226 (404 / 581)    0.87 / 480
+//     BookType 图 (every title)        0.93 / 201                 0.42 / 163
+//   index size on disk                 662 MB                     642 MB
 //   titles written per second, two copies each:
-//     bulk, without the index          55,616                     18,072
-//     bulk, with the index              5,296                      1,648
-//     a statement a row, with it          205                        709
+//     bulk, without the index          63,452                     27,721
+//     bulk, with the index              6,416                      3,538
+//     a statement a row, with it          602                        804
 // SQLite's index proposes rows and the LIKE decides; the scan is taken where
-// it reads fewer rows for a screenful than the index would propose.
-// PostgreSQL's GIN indexes return their rows unordered, so a term held by
-// thousands of rows has them all fetched before the first screen.
+// it costs less for a screenful. PostgreSQL's indexes return their rows
+// unordered, so a term held by thousands of rows has them all fetched before
+// the first screen, and its scan in key order is taken from 5,000 rows on:
+// a middling term takes 5-7 ms either way. A copy's call number held by a
+// few thousand copies ("B5") has each of them looked up for its title.
 // Every listed term gave the same first screen and count as the scan.
 
 #include "BenchCatalogue.h"
