@@ -9,7 +9,7 @@
 // merges, bulk deletions and other workstations' writes never leave it
 // stale:
 // - SQLite: an FTS5 trigram table per indexed table answers a piece of three
-//   or more characters (as the trigrams that cover it); a second one, fed
+//   or more characters (asked for by its rarest trigrams); a second one, fed
 //   for every character with one token for it and one for the pair
 //   starting there, answers pieces of one or two. Neither keeps positions
 //   or a copy of the text. Triggers write both.
@@ -45,9 +45,10 @@ bool IsFindIndexed(const QString &table, const QString &column);
 // dot) qualifies the columns where the query joins several tables. A column
 // the index does not cover gets the plain LIKE condition. Throws TDbError
 // as LikeCondition does.
-// A short piece so common that the scan beats the index gets the plain
-// LIKE condition too (SQLite asks the index how many rows hold it, up to a
-// bound; PostgreSQL its statistics of the index).
+// A term so common that the scan beats the index gets the plain LIKE
+// condition too (SQLite asks the index where the first and last rows of
+// its pieces lie; PostgreSQL reads its statistics of the short-piece
+// index).
 QString ContainsCondition(TDurEzeConn &conn, const QString &table, const QString &column,
                           const QString &text, bool wildcards = true,
                           const QString &qualifier = {});
