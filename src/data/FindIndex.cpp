@@ -268,8 +268,9 @@ TSqliteMatch sqliteMatch(TDurEzeConn &conn, const TFindIndexedTable &t, const QS
     return m;
 }
 
-// True when `text` has exactly the rows the short-piece table finds for
-// it: a single piece of one or two characters, no `_` to stand for one.
+// True when `text` has exactly the rows the short-piece table (or index)
+// finds for it: a single piece of one or two characters, no `_` to stand
+// for one.
 bool gramIsExact(const QString &text, bool wildcards, const QList<std::u32string> &pieces)
 {
     return pieces.size() == 1 && pieces.constFirst().size() < 3 && inShortPieceTable(pieces.constFirst())
@@ -680,9 +681,13 @@ TContains ContainsMatch(TDurEzeConn &conn, const QString &table, const QString &
                                                false));
         found = cores.join(u" AND "_s);
     }
-    const QString rowsFirst = u"%1%2 = ANY(ARRAY(SELECT %2 FROM %3 WHERE %4 AND %5))"_s;
-    return {rowsFirst.arg(q, t.key, t.table, found, unindexedLike), false,
-            t.ownerKey.isEmpty() ? QString() : rowsFirst.arg(QString(), t.ownerKey, t.table, found, unindexedLike)};
+    // Where the short-piece index holds the piece itself, its rows are the
+    // LIKE's.
+    if (!gramIsExact(text, wildcards, pieces))
+        found += u" AND "_s + unindexedLike;
+    const QString rowsFirst = u"%1%2 = ANY(ARRAY(SELECT %2 FROM %3 WHERE %4))"_s;
+    return {rowsFirst.arg(q, t.key, t.table, found), false,
+            t.ownerKey.isEmpty() ? QString() : rowsFirst.arg(QString(), t.ownerKey, t.table, found)};
 }
 
 QString ContainsCondition(TDurEzeConn &conn, const QString &table, const QString &column,
