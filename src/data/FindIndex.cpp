@@ -155,10 +155,11 @@ QList<std::size_t> coverOf(const std::u32string &piece, std::size_t n, std::size
 }
 
 // What the index can be asked for the pieces: the trigrams of each longer
-// piece (all of them where they are few: in a digit string every trigram is
-// common, and the rarest few are wanted; else a spread of them); and, where a piece is too short
-// for trigrams, the short ones themselves and the pairs covering the longer
-// ones, so that all of them can be asked of the short-piece table at once.
+// piece (all of them where they are few: in a digit string every trigram
+// is common, and the rarest few are wanted; else a spread of them); and,
+// where a piece is too short for trigrams, the short ones themselves and
+// pairs spread over the longer ones, so that all of them can be asked of
+// the short-piece table at once.
 QList<TToken> sqliteTokens(const QString &column, const QList<std::u32string> &pieces)
 {
     QList<TToken> tokens;
@@ -183,7 +184,8 @@ QList<TToken> sqliteTokens(const QString &column, const QList<std::u32string> &p
     if (anyShort)
         for (qsizetype i = 0; i < pieces.size(); ++i) {
             const std::size_t n = std::min<std::size_t>(pieces[i].size(), 2);
-            for (std::size_t from : coverOf(pieces[i], n, 2))
+            const std::size_t step = std::max<std::size_t>(2, (pieces[i].size() - n) / MostWeighedTrigrams + 1);
+            for (std::size_t from : coverOf(pieces[i], n, step))
                 add(true, i, from, n);
         }
     return tokens;
@@ -642,7 +644,6 @@ TContains ContainsMatch(TDurEzeConn &conn, const QString &table, const QString &
     // through the indexes first, whatever the planner makes of them (it
     // guesses at a LIKE's rows, and for too many reads the table in key
     // order for a screenful), those of a common one by the planner.
-    // The pairs are cut apart at U+0001, so a pair holding one is not there.
     const bool anyShort = std::any_of(pieces.begin(), pieces.end(),
                                       [](const std::u32string &p) { return p.size() < 3; });
     const bool anyLong = std::any_of(pieces.begin(), pieces.end(),
@@ -655,6 +656,7 @@ TContains ContainsMatch(TDurEzeConn &conn, const QString &table, const QString &
     const TContains common{anyLong ? like.condition
                                    : dialect.LikeCondition(pgUnindexed(q + column), text,
                                                            TLikeMatch::Contains, wildcards)};
+    // The pairs are cut apart at U+0001, so a pair holding one is not there.
     if (std::any_of(pieces.begin(), pieces.end(),
                     [](const std::u32string &p) { return p.find(Pad) != std::u32string::npos; }))
         return common;
