@@ -135,10 +135,7 @@ struct TToken {
     std::size_t shared(const TToken &other) const
     {
         const std::size_t start = std::max(from, other.from), end = std::min(to, other.to);
-        if (piece != other.piece || end <= start)
-            return 0;
-        // The same token: more than any other shares.
-        return match == other.match && gram == other.gram ? 3 : end - start;
+        return piece == other.piece && end > start ? end - start : 0;
     }
 };
 
@@ -258,9 +255,12 @@ TSqliteMatch sqliteMatch(TDurEzeConn &conn, const TFindIndexedTable &t, const QS
             if (asked.size() == MostTokens || token.rows > within)
                 break;
             std::size_t shared = 0;
-            for (const TToken &a : asked)
+            bool already = false;
+            for (const TToken &a : asked) {
                 shared = std::max(shared, a.shared(token));
-            if (token.gram != rarest.gram || shared != sharing)
+                already = already || (a.gram == token.gram && a.match == token.match);
+            }
+            if (token.gram != rarest.gram || already || shared != sharing)
                 continue;
             asked.append(token);
             m.match += u" AND "_s + token.match;
