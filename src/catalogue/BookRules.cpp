@@ -45,9 +45,10 @@ QString BuildBookFindSQL(const QString &fieldName, const QString &text)
         return sql + ContainsCondition(DM1->DurEzeConn, u"Books_tab"_s, fieldName, text);
     const TContains copies =
         ContainsMatch(DM1->DurEzeConn, u"Copies_tab"_s, fieldName, text, true, u"vm_c"_s);
-    // The titles of the copies found; where the copies are best read in
-    // order (a common piece), each title in the list's order asks for its
-    // own, so the first screen comes without reading every copy.
+    // The titles of the copies found: named at once where the index can
+    // (ofOwner); where the copies are best read in order (a common piece),
+    // each title in the list's order asks for its own, so the first screen
+    // comes without reading every copy.
     if (!copies.ofOwner.isEmpty())
         return sql + copies.ofOwner;
     if (!copies.readInOrder)

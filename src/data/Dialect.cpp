@@ -30,14 +30,14 @@ public:
 
     QStringList SessionSetup(bool readOnly) const override
     {
-        // WAL lets the public catalogue read while the staff program writes.
-        // A reader takes the file's journal mode as it is (switching it is
-        // a write), and query_only refuses writes even where the file's
-        // permissions would allow them.
         // The default page cache (2 MB) holds too little of a large
         // catalogue: a search that looks up a few thousand rows would read
         // each page from the file again every time.
         const QString cache = u"PRAGMA cache_size = -65536"_s;
+        // WAL lets the public catalogue read while the staff program writes.
+        // A reader takes the file's journal mode as it is (switching it is
+        // a write), and query_only refuses writes even where the file's
+        // permissions would allow them.
         if (readOnly)
             return {u"PRAGMA query_only = ON"_s, cache};
         return {u"PRAGMA journal_mode = WAL"_s, cache};

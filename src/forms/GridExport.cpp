@@ -48,10 +48,11 @@ void put(QIODevice &out, const QByteArray &bytes)
 // Word processors spend their time on a long table cell by cell, so the
 // document says no more per cell than it must: a paragraph is opened once a
 // row, and the text is in the document's code page (Writer reads it a third
-// faster than Unicode escapes). Writer also slows down far more than in proportion once one table
-// holds more than a few hundred rows, so a long list goes out as tables of
-// RtfRowsPerTable rows, each opening with the header row (repeated on the
-// pages it runs over), joined by a paragraph too small to see.
+// faster than Unicode escapes). Writer also slows down far more than in
+// proportion once one table holds more than a few hundred rows, so a long
+// list goes out as tables of RtfRowsPerTable rows, each opening with the
+// header row (repeated on the pages it runs over), joined by a paragraph too
+// small to see.
 
 constexpr int RtfRowsPerTable = 100;
 

@@ -137,7 +137,7 @@ protected:
                     // on SQLite always (but a short piece holding a control
                     // character, where SQLite's short pieces are cut), on
                     // PostgreSQL below three characters (from three on,
-                    // pg_trgm answers the LIKE itself).
+                    // pg_trgm may answer the LIKE itself).
                     const bool onlyWildcards = QString(term).remove(u'%').remove(u'_').isEmpty();
                     const bool anyLongPiece = term.split(QRegularExpression(u"[%_]"_s))
                                                   .filter(QRegularExpression(u"^.{3,}$"_s))
@@ -264,8 +264,8 @@ TEST_P(FindIndexTest, AnOlderDatabaseGainsTheIndexAndTheToolRebuildsIt)
 
 // A piece in so many copies that reading them all would hold up the first
 // screen: on SQLite each title in the list's order asks for its own copies
-// (PostgreSQL's planner picks the order itself); the titles found are the
-// LIKE's.
+// (PostgreSQL names the titles through its index, or its planner picks the
+// order); the titles found are the LIKE's.
 TEST_P(FindIndexTest, CommonPiecesOfCopiesAreFoundTitleByTitle)
 {
     exec(u"INSERT INTO Copies_tab (BookID, BookBarCode, BookCode)"
