@@ -8,7 +8,11 @@
 //
 //   desk_stress sqlite FILE                (a new SQLite file, WAL)
 //   desk_stress postgresql HOST PORT       (a new database on the server)
-// Options after those: --desks N (4), --operations N (2500).
+// Options after those: --desks N (4), --operations N (2500), --bulk N (0):
+// one more process adds N titles in one transaction, five times, while the
+// desks work, and prints how long each waited for the write lock;
+// --plain-wait 1 gives every connection SQLite's own busy wait instead of
+// the program's, for comparison.
 //
 // A run (4 x 2,500) took 14 s on SQLite and 17 s on PostgreSQL on a busy
 // 2-core machine; about 1,300 loans, 1,300 returns and 1,000 renewals went
@@ -47,7 +51,12 @@ struct TOptions {
     int desks = 4;
     int operations = 2500;
     int desk = -1;  // a child: its number
+    int bulk = 0;
+    bool plainWait = false;
 };
+
+// The desks' number for the process that adds titles in bulk.
+constexpr int BulkWriter = 1000;
 
 void print(const QString &line)
 {
@@ -79,6 +88,10 @@ TOptions parse(const QStringList &args)
             o.operations = args[i + 1].toInt();
         else if (args[i] == u"--desk"_s)
             o.desk = args[i + 1].toInt();
+        else if (args[i] == u"--bulk"_s)
+            o.bulk = args[i + 1].toInt();
+        else if (args[i] == u"--plain-wait"_s)
+            o.plainWait = args[i + 1].toInt() != 0;
     }
     return o;
 }
@@ -111,16 +124,51 @@ void seed(const TConnectionSettings &settings)
     tx.Commit();
 }
 
+// SQLite's own busy wait in place of the connection's.
+void plainWait(TDurEzeConn &conn, const TOptions &o)
+{
+    if (o.plainWait && o.settings.isSQLite())
+        conn.Execute(u"PRAGMA busy_timeout = %1"_s.arg(conn.LockTimeout()));
+}
+
+// Adds o.bulk titles in one transaction, five times; prints how long each
+// waited for the write lock ("bulk WAITED_MS") or why it was refused.
+int runBulk(const TOptions &o)
+{
+    TDurEzeConn conn;
+    conn.Open(o.settings);
+    plainWait(conn, o);
+    for (int round = 0; round < 5; ++round) {
+        QElapsedTimer waited;
+        waited.start();
+        try {
+            TTransaction tx(conn);
+            const qint64 ms = waited.elapsed();
+            for (int i = 0; i < o.bulk; ++i)
+                conn.Execute(u"INSERT INTO Books_tab(BookName,BookType,TotalCount,LoanCount)VALUES(?,'图书',0,0)"_s,
+                             {u"批量%1-%2"_s.arg(round).arg(i)});
+            tx.Commit();
+            print(u"bulk %1"_s.arg(ms));
+        } catch (const TDbError &e) {
+            print(u"bulk-refused %1 %2"_s.arg(waited.elapsed()).arg(e.message()));
+        }
+    }
+    return 0;
+}
+
 // One desk: random operations; prints "outcome count" lines and any
 // failure that would have reached the librarian as an error box.
 int runDesk(const TOptions &o)
 {
+    if (o.desk == BulkWriter)
+        return runBulk(o);
     TDM1 dm;
     if (!dm.ConnectDatabase(o.settings)) {
         print(u"error "_s + dm.ConnectError());
         return 1;
     }
     TDurEzeConn &conn = dm.DurEzeConn;
+    plainWait(conn, o);
     QList<int> copies, readers;
     for (QSqlQuery q = conn.Select(u"SELECT CopyID FROM Copies_tab"_s); q.next();)
         copies.append(q.value(0).toInt());
@@ -168,7 +216,15 @@ int runAll(const TOptions &o, const QString &program, const QStringList &args)
         p->start(program, args + QStringList{u"--desk"_s, QString::number(d)});
         desks << p;
     }
+    if (o.bulk > 0) {
+        auto *p = new QProcess;
+        p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        p->start(program, args + QStringList{u"--desk"_s, QString::number(BulkWriter)});
+        desks << p;
+    }
     QMap<QString, int> totals;
+    QStringList bulkWaits;
+    int bulkRefused = 0;
     int errors = 0;
     for (QProcess *p : desks) {
         p->waitForFinished(-1);
@@ -178,6 +234,11 @@ int runAll(const TOptions &o, const QString &program, const QStringList &args)
                 const QString rest = line.mid(6);
                 const int space = rest.indexOf(u' ');
                 totals[rest.mid(space + 1)] += rest.left(space).toInt();
+            } else if (line.startsWith(u"bulk "_s)) {
+                bulkWaits << line.mid(5);
+            } else if (line.startsWith(u"bulk-refused "_s)) {
+                ++bulkRefused;
+                print(u"  "_s + line);
             } else if (line.startsWith(u"error "_s)) {
                 ++errors;
                 print(u"  "_s + line);
@@ -214,13 +275,17 @@ int runAll(const TOptions &o, const QString &program, const QStringList &args)
         {u"loans renewed above the limit"_s,
          u"SELECT COUNT(*) FROM LoanList_tab WHERE ReLoanTimes > %1"_s.arg(LimitReLoans)},
     };
-    int bad = errors;
+    int bad = errors + bulkRefused;
     for (const auto &[name, sql] : invariants) {
         const int n = figure(conn, sql);
         bad += n;
         print(u"  %1: %2"_s.arg(name).arg(n));
     }
     print(u"  errors other than the desk's messages: %1"_s.arg(errors));
+    if (o.bulk > 0)
+        print(u"  bulk of %1 titles: waits %2 ms, refused %3"_s.arg(o.bulk)
+                  .arg(bulkWaits.join(u", "_s))
+                  .arg(bulkRefused));
     print(u"  open loans at the end: %1, loan records: %2"_s
               .arg(figure(conn, u"SELECT COUNT(*) FROM LoanList_tab WHERE IsReturn = 0"_s))
               .arg(figure(conn, u"SELECT COUNT(*) FROM LoanList_tab"_s)));

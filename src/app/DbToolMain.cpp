@@ -109,9 +109,12 @@ int run(const QCommandLineParser &p)
         }
         return 0;
     }
+    // Upgrading and reindexing rewrite much of the file: no program may
+    // have it open meanwhile (on SQLite; a server keeps its own order).
     if (command == u"upgrade") {
         TDurEzeConn conn;
         conn.Open(s);
+        conn.TakeSoleUse(u"升级数据库"_s);
         if (SchemaVersion(conn) >= 0 && SchemaVersion(conn) < CurrentSchemaVersion)
             out() << FindIndexBuildingNote() << Qt::endl;
         const int steps = UpgradeSchema(conn);
@@ -124,6 +127,7 @@ int run(const QCommandLineParser &p)
     if (command == u"reindex") {
         TDurEzeConn conn;
         conn.Open(s);
+        conn.TakeSoleUse(u"重建检索索引"_s);
         UpgradeSchema(conn);
         out() << FindIndexBuildingNote() << Qt::endl;
         QElapsedTimer timer;

@@ -15,14 +15,15 @@
 #include "data/Messages.h"
 #include "forms/Actions.h"
 #include "forms/DBControls.h"
+#include "forms/FileDialog.h"
 #include "forms/DataGrid.h"
 #include "forms/DropDownFrm.h"
+#include "forms/ModalSeam.h"
 #include "readers/PicManager.h"
 
 #include <QCheckBox>
 #include <QApplication>
 #include <QCompleter>
-#include <QFileDialog>
 #include <QStyle>
 #include <QFormLayout>
 #include <QGridLayout>
@@ -311,11 +312,12 @@ void TBooksEditForm::buildPicture()
 
 void TBooksEditForm::LoadPictureFromFile()
 {
-    const QString fileName = QFileDialog::getOpenFileName(
-        this, u"从文件载入图片"_s, QString(),
-        u"图片文件 (*.bmp *.jpg *.jpeg *.png *.gif *.ico);;所有文件 (*)"_s);
-    if (!fileName.isEmpty())
-        PicManager->LoadFromFile(fileName);
+    TFileDialog dialog(this, u"从文件载入图片"_s, TFileDialogPurpose::Picture);
+    dialog.setObjectName(u"OpenPictureDialog"_s);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setNameFilter(u"图片文件 (*.bmp *.jpg *.jpeg *.png *.gif *.ico);;所有文件 (*)"_s);
+    if (ExecModal(dialog) == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
+        PicManager->LoadFromFile(dialog.selectedFiles().constFirst());
 }
 
 bool TBooksEditForm::rowEditable() const

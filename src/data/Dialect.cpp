@@ -42,10 +42,9 @@ public:
             return {u"PRAGMA query_only = ON"_s, cache};
         return {u"PRAGMA journal_mode = WAL"_s, cache};
     }
-    QString LockTimeoutSql(int milliseconds) const override
-    {
-        return u"PRAGMA busy_timeout = %1"_s.arg(milliseconds);
-    }
+    // The connection waits through its own busy handler (TSqliteGuard),
+    // which this pragma would replace with SQLite's.
+    QString LockTimeoutSql(int) const override { return {}; }
     QString BeginTransactionSql() const override { return u"BEGIN IMMEDIATE"_s; }
     QString RowLockSuffix() const override { return {}; }
     bool NullsSortFirst() const override { return true; }

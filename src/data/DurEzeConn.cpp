@@ -4,11 +4,15 @@
 
 #include "DbError.h"
 #include "Schema.h"
+#include "SqliteFiles.h"
 
 #include <QAtomicInt>
+#include <QFile>
 #include <QFileInfo>
 #include <QSqlError>
 #include <QSqlRecord>
+
+#include <unistd.h>
 
 #include <utility>
 
@@ -68,10 +72,40 @@ QString indexLabel(const Schema::Index &ix)
     return c && !c->label.isEmpty() ? c->label : column;
 }
 
-// Looks at an SQLite file through a read-only connection of its own, so
-// that a file which is no library database is refused before anything
-// (the WAL switch, a schema) is written to it.
-void checkLibraryFile(const QString &fileName)
+bool mayAccess(const QString &path, int mode)
+{
+    return ::access(QFile::encodeName(path).constData(), mode) == 0;
+}
+
+// What keeps this user from using an SQLite file as a writer: SQLite writes
+// the file and makes -wal and -shm beside it (and keeps writing them), so
+// the folder must take new files. Empty when nothing does.
+QString permissionProblem(const QString &fileName, bool write)
+{
+    const QFileInfo info(fileName);
+    const QString folder = info.absolutePath();
+    const QString ask = u"请让系统管理员给本用户相应的权限。"_s;
+    if (!mayAccess(fileName, R_OK))
+        return u"没有读取数据库文件的权限：%1。"_s.arg(fileName) + ask;
+    if (!write)
+        return {};
+    if (!mayAccess(fileName, W_OK))
+        return u"没有写入数据库文件的权限：%1。"_s.arg(fileName) + ask;
+    if (!mayAccess(folder, W_OK | X_OK))
+        return u"没有在数据库文件所在的文件夹中建立文件的权限：%1。"
+               "SQLite 要在数据库文件旁建立 -wal、-shm 文件。"_s.arg(folder) + ask;
+    for (const QString &companion : {fileName + u"-wal"_s, fileName + u"-shm"_s})
+        if (QFileInfo::exists(companion) && !mayAccess(companion, R_OK | W_OK))
+            return u"没有读写数据库的附属文件的权限：%1（它可能是另一个用户使用数据库时建立的）。"_s
+                       .arg(companion) + ask;
+    return {};
+}
+
+// Looks at an SQLite file through a connection of its own that writes
+// nothing, so that a file which is no library database is refused before
+// anything (the WAL switch, a schema) is written to it. `readOnly` opens it
+// read-only; a read-write opening leaves no -wal or -shm behind.
+void checkLibraryFile(const QString &fileName, bool readOnly)
 {
     const QString refused = u"该文件不是本系统的数据库，没有打开它：%1"_s.arg(fileName);
     if (QFileInfo(fileName).size() == 0)
@@ -82,7 +116,8 @@ void checkLibraryFile(const QString &fileName)
     {
         QSqlDatabase probe = QSqlDatabase::addDatabase(u"QSQLITE"_s, name);
         probe.setDatabaseName(fileName);
-        probe.setConnectOptions(u"QSQLITE_OPEN_READONLY"_s);
+        if (readOnly)
+            probe.setConnectOptions(u"QSQLITE_OPEN_READONLY"_s);
         if (!probe.open()) {
             problem = driverText(probe.lastError());
         } else {
@@ -96,8 +131,14 @@ void checkLibraryFile(const QString &fileName)
         probe.close();
     }
     QSqlDatabase::removeDatabase(name);
-    if (!problem.isEmpty())
-        throw TDbError(refused, problem);
+    if (problem.isEmpty())
+        return;
+    // A read-only opening of a file in a folder this user cannot write
+    // fails when SQLite cannot make the -shm it needs (no other program has
+    // the file open): a permission problem, not another kind of file.
+    if (const QString denied = permissionProblem(fileName, true); !denied.isEmpty())
+        throw TDbError(u"无法打开数据库：%1"_s.arg(denied), problem);
+    throw TDbError(refused, problem);
 }
 
 } // namespace
@@ -114,6 +155,9 @@ TDbError DbErrorFor(const QSqlError &e, const QString &detail)
     const int sqliteCode = code.size() < 5 ? code.toInt() & 0xff : -1;
     // SQLite 8 SQLITE_READONLY (a file opened read-only, query_only);
     // PostgreSQL 25006 read_only_sql_transaction.
+    // SQLITE_CONSTRAINT_COMMITHOOK: the lock check refused the commit.
+    if (code == u"531"_s)
+        return TDbError(LostLocksMessage(), full, TDbErrorKind::Refused);
     if (sqliteCode == 8 || code == u"25006"_s)
         return TDbError(u"数据库以只读方式打开，不能修改其中的数据。"_s, full);
     if (code == u"55P03"_s || code == u"40P01"_s || sqliteCode == 5 || sqliteCode == 6
@@ -160,13 +204,22 @@ void TDurEzeConn::Open(const TConnectionSettings &s)
     if (s.isSQLite()) {
         if (!QFileInfo(s.SQLiteFile).isFile())
             throw TDbError(u"数据库文件不存在：%1"_s.arg(s.SQLiteFile));
-        checkLibraryFile(s.SQLiteFile);
+        // A reader opens the file for writing too where it may (query_only
+        // keeps it from writing), so that the last program to close the
+        // file takes its -wal and -shm away; read-only only where the file,
+        // its folder or its companions cannot be written.
+        const QString denied = permissionProblem(s.SQLiteFile, true);
+        if (!denied.isEmpty() && !m_readOnly)
+            throw TDbError(u"无法打开数据库：%1"_s.arg(denied));
+        const bool openReadOnly = !denied.isEmpty();
+        checkLibraryFile(s.SQLiteFile, openReadOnly);
         m_db = QSqlDatabase::addDatabase(u"QSQLITE"_s, m_name);
         m_db.setDatabaseName(s.SQLiteFile);
         QString options = u"QSQLITE_BUSY_TIMEOUT=%1"_s.arg(m_lockTimeoutMs);
-        if (m_readOnly)
+        if (openReadOnly)
             options += u";QSQLITE_OPEN_READONLY"_s;
         m_db.setConnectOptions(options);
+        m_sqliteFile = s.SQLiteFile;
         openWith(u"QSQLITE"_s, DatabaseKind::SQLite);
     } else if (s.isPostgreSQL()) {
         m_db = QSqlDatabase::addDatabase(u"QPSQL"_s, m_name);
@@ -191,6 +244,7 @@ void TDurEzeConn::CreateSQLite(const QString &fileName)
     m_db = QSqlDatabase::addDatabase(u"QSQLITE"_s, m_name);
     m_db.setDatabaseName(fileName);
     m_db.setConnectOptions(u"QSQLITE_BUSY_TIMEOUT=%1"_s.arg(m_lockTimeoutMs));
+    m_sqliteFile = fileName;
     openWith(u"QSQLITE"_s, DatabaseKind::SQLite);
 }
 
@@ -203,12 +257,20 @@ void TDurEzeConn::openWith(const QString &driver, DatabaseKind kind)
         const QString text = driverText(m_db.lastError());
         m_db = QSqlDatabase();
         QSqlDatabase::removeDatabase(m_name);
+        m_sqliteFile.clear();
         throw TDbError(text.isEmpty() ? u"无法打开数据库。"_s : text);
     }
+    if (!m_sqliteFile.isEmpty())
+        RegisterOpenDatabase(m_sqliteFile);
     try {
         for (const QString &sql : m_dialect->SessionSetup(m_readOnly))
             Execute(sql);
-        Execute(m_dialect->LockTimeoutSql(m_lockTimeoutMs));
+        if (!m_sqliteFile.isEmpty()) {
+            m_guard = std::make_unique<TSqliteGuard>(m_db, m_sqliteFile, m_lockTimeoutMs);
+            m_guard->SetWal(SingleValue(u"PRAGMA journal_mode"_s).toString().compare(u"wal"_s, Qt::CaseInsensitive) == 0);
+        } else {
+            Execute(m_dialect->LockTimeoutSql(m_lockTimeoutMs));
+        }
     } catch (...) {
         Close();
         throw;
@@ -224,7 +286,12 @@ void TDurEzeConn::Close()
             m_afterCommit.clear();
             m_afterRollback.clear();
         }
+        m_guard.reset();
         m_db.close();
+    }
+    if (!m_sqliteFile.isEmpty()) {
+        UnregisterOpenDatabase(m_sqliteFile);
+        m_sqliteFile.clear();
     }
 }
 
@@ -291,6 +358,12 @@ void TDurEzeConn::BeginTransaction()
     if (m_inTransaction)
         throw TDbError(u"上一个数据库事务还没有结束。"_s);
     Execute(m_dialect->BeginTransactionSql());
+    // Checked once the write lock is taken, so that in either journal mode
+    // the process holds a lock on the file now.
+    if (m_guard && !m_guard->LocksHeld()) {
+        QSqlQuery(m_db).exec(u"ROLLBACK"_s);
+        throw TDbError(LostLocksMessage(), m_sqliteFile, TDbErrorKind::Refused);
+    }
     m_inTransaction = true;
 }
 
@@ -349,8 +422,49 @@ void TDurEzeConn::Rollback()
 void TDurEzeConn::SetLockTimeout(int milliseconds)
 {
     m_lockTimeoutMs = milliseconds;
-    if (m_db.isOpen())
+    if (m_guard)
+        m_guard->SetTimeout(milliseconds);
+    else if (m_db.isOpen())
         Execute(m_dialect->LockTimeoutSql(milliseconds));
+}
+
+void TDurEzeConn::TakeSoleUse(const QString &work)
+{
+    if (!m_guard)
+        return;
+    const auto refuse = [&](const QString &detail) {
+        const QList<TFileUser> users = OtherSqliteUsers(m_sqliteFile);
+        const QString who = users.isEmpty() ? u"另一个程序"_s : DescribeFileUsers(users);
+        return TDbError(u"%1正在使用数据库 %2，不能%3。请先关闭使用这个数据库的程序"
+                        "（管理程序 Vellumark、公共查询 Peruselle），再重试。"_s
+                            .arg(who, m_sqliteFile, work),
+                        detail, TDbErrorKind::Busy);
+    };
+    // A program whose locks were lost still has the file open; SQLite's
+    // own exclusive lock then closes the gap against one that opens it
+    // just now, and keeps every other program out until Close().
+    if (!OtherSqliteUsers(m_sqliteFile).isEmpty())
+        throw refuse({});
+    // Held exclusively, the file's own lock is what keeps others out, and
+    // all there is to check.
+    const int timeout = m_lockTimeoutMs;
+    const bool wal = m_guard->Wal();
+    m_guard->SetTimeout(0);
+    m_guard->SetWal(false);
+    try {
+        Execute(u"PRAGMA locking_mode = EXCLUSIVE"_s);
+        Execute(u"BEGIN EXCLUSIVE"_s);
+        Execute(u"COMMIT"_s);
+    } catch (const TDbError &e) {
+        m_guard->SetTimeout(timeout);
+        m_guard->SetWal(wal);
+        QSqlQuery(m_db).exec(u"ROLLBACK"_s);
+        QSqlQuery(m_db).exec(u"PRAGMA locking_mode = NORMAL"_s);
+        if (e.kind() == TDbErrorKind::Busy)
+            throw refuse(e.detail());
+        throw;
+    }
+    m_guard->SetTimeout(timeout);
 }
 
 QStringList TDurEzeConn::TableNames() const

@@ -16,6 +16,7 @@
 #include <vector>
 
 class QSqlError;
+class TSqliteGuard;
 
 // The one place where a driver's error becomes the program's message: a
 // wait for another workstation's lock that ran out ("数据库正忙，请稍后重试。"),
@@ -37,7 +38,9 @@ public:
     // file that is no library database (an empty file, another program's
     // database): that is looked at read-only first, and refused. Throws
     // TDbError with the driver's text as message. With settings.ReadOnly the
-    // connection only reads: every write through it fails.
+    // connection only reads: every write through it fails. A file (or its
+    // folder) this user may not read or write is refused as a permission
+    // problem, saying which.
     void Open(const TConnectionSettings &settings);
     // Opens (creating) an SQLite file; only the database tool and tests use it.
     void CreateSQLite(const QString &fileName);
@@ -65,6 +68,8 @@ public:
     // True when the statement yields a row.
     bool HasRow(const QString &sql, const QVariantList &values = {});
 
+    // On SQLite a write transaction, and every commit of a write, is
+    // refused (LostLocksMessage) once the process has lost the file's locks.
     void BeginTransaction();
     void Commit();
     void Rollback();
@@ -80,6 +85,12 @@ public:
 
     QStringList TableNames() const;
 
+    // SQLite: keeps every other program out of the file until Close(), for
+    // work that must not share it (the database tool's reindex and
+    // upgrade). Refused, naming the programs, while another program has the
+    // file open. Does nothing on PostgreSQL.
+    void TakeSoleUse(const QString &work);
+
     // How long a statement waits for another workstation's lock before it
     // fails with "数据库正忙，请稍后重试。"; applies to this connection now
     // and after each open.
@@ -94,6 +105,8 @@ private:
     QString m_name;
     QSqlDatabase m_db;
     std::unique_ptr<TDialect> m_dialect;
+    QString m_sqliteFile;  // the open SQLite file, empty otherwise
+    std::unique_ptr<TSqliteGuard> m_guard;
     bool m_inTransaction = false;
     bool m_readOnly = false;
     int m_lockTimeoutMs = DefaultLockTimeoutMs;

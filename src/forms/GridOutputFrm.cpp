@@ -4,6 +4,7 @@
 #include "DataGrid.h"
 #include "DataGridSource.h"
 #include "DesktopHelpers.h"
+#include "FileDialog.h"
 #include "GridPrinter.h"
 #include "ModalSeam.h"
 #include "PdfGridExporter.h"
@@ -16,7 +17,6 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QGroupBox>
@@ -206,7 +206,7 @@ void TGridOutputForm::Confirm()
 void TGridOutputForm::SelectFile()
 {
     const TGridExporter &e = SelectedExporter();
-    QFileDialog dialog(this, u"导出到文件"_s);
+    TFileDialog dialog(this, u"导出到文件"_s, TFileDialogPurpose::Export);
     dialog.setObjectName(u"ExportFileDialog"_s);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setDefaultSuffix(e.Pattern().mid(2));

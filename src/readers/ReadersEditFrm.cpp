@@ -9,10 +9,10 @@
 #include "data/Guard.h"
 #include "forms/Actions.h"
 #include "forms/DBControls.h"
+#include "forms/FileDialog.h"
 #include "forms/ModalSeam.h"
 
 #include <QCheckBox>
-#include <QFileDialog>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QImageReader>
@@ -155,7 +155,7 @@ void TReadersEditForm::setTabOrder()
 
 void TReadersEditForm::LoadPictureFromFile()
 {
-    QFileDialog dialog(this, u"载入照片"_s);
+    TFileDialog dialog(this, u"载入照片"_s, TFileDialogPurpose::Picture);
     dialog.setObjectName(u"OpenPictureDialog"_s);
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
