@@ -94,7 +94,7 @@ QString permissionProblem(const QString &fileName, bool write)
     if (!mayAccess(folder, W_OK | X_OK))
         return u"没有在数据库文件所在的文件夹中建立文件的权限：%1。"
                "SQLite 要在数据库文件旁建立 -wal、-shm 文件。"_s.arg(folder) + ask;
-    for (const QString &companion : {fileName + u"-wal"_s, fileName + u"-shm"_s})
+    for (const QString &companion : QStringList{fileName + u"-wal"_s, fileName + u"-shm"_s})
         if (QFileInfo::exists(companion) && !mayAccess(companion, R_OK | W_OK))
             return u"没有读写数据库的附属文件的权限：%1（它可能是另一个用户使用数据库时建立的）。"_s
                        .arg(companion) + ask;
@@ -136,6 +136,17 @@ void checkLibraryFile(const QString &fileName, bool readOnly)
     // A read-only opening of a file in a folder this user cannot write
     // fails when SQLite cannot make the -shm it needs (no other program has
     // the file open): a permission problem, not another kind of file.
+    const QString folder = QFileInfo(fileName).absolutePath();
+    const QString shm = fileName + u"-shm"_s;
+    if (readOnly && !QFileInfo::exists(shm) && !mayAccess(folder, W_OK | X_OK))
+        throw TDbError(u"无法打开数据库：没有在数据库文件所在的文件夹中建立文件的权限：%1。"
+                       "没有别的程序在使用这个数据库时，只读打开也要在数据库文件旁建立 -shm 文件。"
+                       "请让系统管理员给本用户相应的权限，或先启动管理程序。"_s.arg(folder),
+                       problem);
+    if (readOnly && QFileInfo::exists(shm) && !mayAccess(shm, R_OK))
+        throw TDbError(u"无法打开数据库：没有读取数据库的附属文件的权限：%1。"
+                       "请让系统管理员给本用户相应的权限。"_s.arg(shm),
+                       problem);
     if (const QString denied = permissionProblem(fileName, true); !denied.isEmpty())
         throw TDbError(u"无法打开数据库：%1"_s.arg(denied), problem);
     throw TDbError(refused, problem);

@@ -264,6 +264,7 @@ TEST(SqliteLocksTest, PermissionProblemsAreSaidSo)
         QFile::Permissions file;
         QString readWrite;  // what a writer is told
         QString readOnly;   // what a reader is told
+        bool inUse = false; // while another user's program has it open
     };
     const auto all = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::WriteGroup
                      | QFile::ExeGroup | QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
@@ -277,10 +278,15 @@ TEST(SqliteLocksTest, PermissionProblemsAreSaidSo)
         {"all allowed", all, readWrite, u"ok"_s, u"ok"_s},
         {"file not writable", all, readOnly, u"error: 无法打开数据库：没有写入数据库文件的权限"_s, u"ok"_s},
         {"folder not writable", readExe, readWrite, folderDenied, folderDenied},
+        {"neither writable", readExe, readOnly, u"error: 无法打开数据库：没有写入数据库文件的权限"_s, folderDenied},
         {"file not readable", all, QFile::Permissions(),
          u"error: 无法打开数据库：没有读取数据库文件的权限"_s, u"error: 无法打开数据库：没有读取数据库文件的权限"_s},
+        {"neither writable, in use", readExe, readOnly, u"error: 无法打开数据库：没有写入数据库文件的权限"_s,
+         u"ok"_s, true},
     };
     for (const Case &c : cases) {
+        if (c.inUse && !root)
+            continue;  // the other user's program is this test's user
         QTemporaryDir dir;
         ASSERT_TRUE(dir.isValid());
         TConnectionSettings s;
@@ -290,8 +296,17 @@ TEST(SqliteLocksTest, PermissionProblemsAreSaidSo)
         ASSERT_FALSE(QFileInfo::exists(s.SQLiteFile + u"-wal"_s));
         ASSERT_TRUE(QFile::setPermissions(s.SQLiteFile, c.file));
         ASSERT_TRUE(QFile::setPermissions(dir.path(), c.folder));
+        QProcess holder;
+        if (c.inUse) {
+            holder.start(GetProgramPath() + u"sqlite_peer"_s, {u"hold"_s, s.SQLiteFile});
+            ASSERT_TRUE(holder.waitForReadyRead(60000));
+        }
         const QString writer = run({u"open"_s, s.SQLiteFile});
         const QString reader = run({u"open"_s, s.SQLiteFile, u"readonly"_s});
+        if (c.inUse) {
+            holder.closeWriteChannel();
+            holder.waitForFinished(60000);
+        }
         QFile::setPermissions(dir.path(), all);
         EXPECT_TRUE(writer.startsWith(c.readWrite)) << c.name << ": " << writer.toStdString();
         EXPECT_TRUE(reader.startsWith(c.readOnly)) << c.name << ": " << reader.toStdString();

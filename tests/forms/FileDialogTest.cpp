@@ -51,23 +51,36 @@ TEST(FileDialogTest, ShowingTheDatabaseFolderKeepsTheLocks)
         }
         EXPECT_TRUE(HoldsSqliteLocks(file, true)) << "the icon provider opened the database";
 
-        // And the folder shown as a person sees it.
+        // And the folder shown as a person sees it, first with the
+        // pictures' filter, then with every file listed.
         auto *model = dialog.findChild<QFileSystemModel *>();
         ASSERT_NE(model, nullptr);
         QSignalSpy loaded(model, &QFileSystemModel::directoryLoaded);
         dialog.setDirectory(folder);
         dialog.show();
-        ASSERT_TRUE(loaded.count() > 0 || loaded.wait(20000));
+        const auto folderLoaded = [&] {
+            for (const QList<QVariant> &signal : loaded)
+                if (signal.value(0).toString() == folder)
+                    return true;
+            return false;
+        };
+        for (int i = 0; i < 100 && !folderLoaded(); ++i)
+            loaded.wait(200);
+        ASSERT_TRUE(folderLoaded());
+        QTest::qWait(200);
+        EXPECT_TRUE(HoldsSqliteLocks(file, true)) << "showing the folder dropped the locks";
+
+        dialog.selectNameFilter(u"所有文件 (*)"_s);
         QTest::qWait(200);
         const QModelIndex root = model->index(folder);
-        ASSERT_GE(model->rowCount(root), 1);
+        ASSERT_GE(model->rowCount(root), 3);  // the database, -wal and -shm
         for (int row = 0; row < model->rowCount(root); ++row)
             for (int column = 0; column < model->columnCount(root); ++column)
                 model->data(model->index(row, column, root), Qt::DecorationRole);
         QTest::qWait(200);
         dialog.reject();
     }
-    ASSERT_TRUE(HoldsSqliteLocks(file, true)) << "showing the folder dropped the locks";
+    ASSERT_TRUE(HoldsSqliteLocks(file, true)) << "listing every file dropped the locks";
 
     // A second program writes while this one holds the write lock: it waits.
     conn.BeginTransaction();
