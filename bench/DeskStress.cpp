@@ -18,6 +18,13 @@
 // 2-core machine; about 1,300 loans, 1,300 returns and 1,000 renewals went
 // through, the rest were refused with the desk's messages, and every
 // invariant counted 0 on both kinds.
+//
+// With --bulk 8000 on SQLite (load about 20): with the program's busy wait
+// the bulk writer waited 546, 41, 28, 35, 108 ms and 34, 0, 72, 30, 66 ms
+// for its five transactions, and no desk was refused (44 s). With SQLite's
+// own wait (--plain-wait 1) it waited up to 7.5 s, and 7 and 3 of the
+// desks' transactions were refused after 15 s ("数据库正忙") while the
+// others went through (52 to 61 s).
 
 #include "circulation/LoanAndReturnRules.h"
 #include "data/AppConfig.h"

@@ -3,8 +3,11 @@
 // write transaction (one row) on a new library file.
 //
 // Measured on a 2-core machine shared with six builds (load about 25):
-//   the check alone                 see the figures in the report of the run
-//   a one-row write transaction     (the check is made twice in it)
+//   the check alone                 16.5 us CPU (68 us wall)
+//   a one-row write transaction     328 us CPU (7.7 ms wall, the disk's sync)
+// The transaction makes the check twice (at BEGIN and at COMMIT): about a
+// tenth of its CPU time and under 1% of its time. A bulk import begins few
+// transactions, so its rows cost nothing more.
 
 #include "data/AppConfig.h"
 #include "data/DbSetup.h"
