@@ -164,11 +164,11 @@ TDbError DbErrorFor(const QSqlError &e, const QString &detail)
     // SQLite's codes are short numbers; PostgreSQL's are five-character
     // SQLSTATEs, some of them digits only.
     const int sqliteCode = code.size() < 5 ? code.toInt() & 0xff : -1;
-    // SQLite 8 SQLITE_READONLY (a file opened read-only, query_only);
-    // PostgreSQL 25006 read_only_sql_transaction.
     // SQLITE_CONSTRAINT_COMMITHOOK: the lock check refused the commit.
     if (code == u"531"_s)
         return TDbError(LostLocksMessage(), full, TDbErrorKind::Refused);
+    // SQLite 8 SQLITE_READONLY (a file opened read-only, query_only);
+    // PostgreSQL 25006 read_only_sql_transaction.
     if (sqliteCode == 8 || code == u"25006"_s)
         return TDbError(u"数据库以只读方式打开，不能修改其中的数据。"_s, full);
     if (code == u"55P03"_s || code == u"40P01"_s || sqliteCode == 5 || sqliteCode == 6
@@ -278,7 +278,8 @@ void TDurEzeConn::openWith(const QString &driver, DatabaseKind kind)
             Execute(sql);
         if (!m_sqliteFile.isEmpty()) {
             m_guard = std::make_unique<TSqliteGuard>(m_db, m_sqliteFile, m_lockTimeoutMs);
-            m_guard->SetWal(SingleValue(u"PRAGMA journal_mode"_s).toString().compare(u"wal"_s, Qt::CaseInsensitive) == 0);
+            const QString journal = SingleValue(u"PRAGMA journal_mode"_s).toString();
+            m_guard->SetWal(journal.compare(u"wal"_s, Qt::CaseInsensitive) == 0);
         } else {
             Execute(m_dialect->LockTimeoutSql(m_lockTimeoutMs));
         }
