@@ -174,7 +174,7 @@ void TBooksEditForm::buildBaseInfo()
     EditBookInputCode->setFocusPolicy(Qt::ClickFocus);
     EditAuthor = pairs.add(u"著者(&A)："_s, edit(u"Author"_s), u"EditAuthor"_s);
     CboBookType = pairs.add(u"馆藏类型(&T)："_s, combo(u"BookType"_s), u"CboBookType"_s);
-    EditCateCode = pairs.add(u"分类号(&C)："_s, edit(u"CateCode"_s), u"EditCateCode"_s);
+    EditCateCode = pairs.add(u"分类号(&L)："_s, edit(u"CateCode"_s), u"EditCateCode"_s);
     EditCateCode->SetUpperCase(true);
     EditCateName = pairs.add(u"分类名称："_s, edit(u"CateName"_s), u"EditCateName"_s);
     EditPublisher = pairs.add(u"出版单位(&P)："_s, edit(u"Publisher"_s), u"EditPublisher"_s);

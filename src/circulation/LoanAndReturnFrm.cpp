@@ -21,7 +21,6 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -85,7 +84,8 @@ void fillHalf(QGridLayout *grid, int column, QComboBox *combo, QLineEdit *input,
 TLoanAndReturnForm::TLoanAndReturnForm(QWidget *parent)
     : TFatherForm(u"LoanAndReturnForm"_s, u"借书还书续借"_s, u"LoanAndReturn.html"_s, parent)
 {
-    LoanClearScreen = AddFunAction(u"LoanClearScreen"_s, u"清屏(&E)"_s, -1, rtOperate,
+    // Alt+E is the export's.
+    LoanClearScreen = AddFunAction(u"LoanClearScreen"_s, u"清屏(&Q)"_s, -1, rtOperate,
                                    [this] { LoanClearScreenExecute(); });
     TBarMain->insertSeparator(ActionPrint);
     const QList<std::pair<QString, Qt::Key>> switches{
@@ -252,26 +252,6 @@ QWidget *TLoanAndReturnForm::createLookupBox()
     return box;
 }
 
-void TLoanAndReturnForm::arrangeLoanColumns()
-{
-    // The desk shows the loan first, then the book, the reader and the
-    // rest of the loan record, whatever order the view has.
-    static const QStringList order{
-        u"LoanDate"_s, u"LoanTime"_s, u"BookName"_s, u"BookInputCode"_s, u"BookType"_s,
-        u"BookBarCode"_s, u"BookCode"_s, u"ReaderName"_s, u"ReaderInputCode"_s, u"ReaderCode"_s,
-        u"CardID"_s, u"ReaderCateName"_s, u"Sex"_s, u"DeptName"_s, u"ShouldReturnDate"_s,
-        u"ReLoanTimes"_s, u"ReLoanDate"_s, u"IsReturn"_s, u"FactReturnDate"_s, u"FactReturnTime"_s,
-        u"LoanOperator"_s, u"ReturnOperator"_s};
-    QHeaderView *header = LoanListGrid->horizontalHeader();
-    int place = 0;
-    for (const QString &name : order) {
-        const int column = LoanListGrid->ColumnOf(name);
-        if (column < 0)
-            continue;
-        header->moveSection(header->visualIndex(column), place++);
-    }
-}
-
 void TLoanAndReturnForm::fillCalendar()
 {
     const QDate today = QDate::currentDate();
@@ -358,7 +338,6 @@ void TLoanAndReturnForm::RefreshReaderLoans()
 {
     TWaitCursor wait;
     LoanListGrid->OpenSql(ReaderOpenLoansSql(CurReaderID));
-    arrangeLoanColumns();
     OpenQuery(DM1->PicturesQuery, ReaderPictureSql(CurReaderID));
     const bool noPhoto = DM1->PicturesQuery->IsEmpty();
     LblNoPhoto->setVisible(noPhoto);
@@ -431,7 +410,13 @@ void TLoanAndReturnForm::FormClose()
 bool TLoanAndReturnForm::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::KeyPress && (watched == EditBookInput || watched == EditReaderInput)) {
-        const int key = static_cast<QKeyEvent *>(event)->key();
+        const auto *press = static_cast<QKeyEvent *>(event);
+        const int key = press->key();
+        // An Alt key that is no shortcut here would type its letter into
+        // the box and spoil the next scan.
+        if ((press->modifiers() & Qt::AltModifier) && !(press->modifiers() & Qt::ControlModifier)
+            && !press->text().isEmpty() && press->text().at(0).isPrint())
+            return true;
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
             if (watched == EditBookInput)
                 m_scan->RunStep([this] { FindBook(); });

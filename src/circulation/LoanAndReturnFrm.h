@@ -91,7 +91,6 @@ private:
     QWidget *createHeader();
     QWidget *createLookupBox();
     void fillCalendar();
-    void arrangeLoanColumns();
     QList<QAction *> m_switchActions;
     TScanGuard *m_scan = nullptr;
 };

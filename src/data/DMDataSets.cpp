@@ -5,6 +5,8 @@
 #include "DataSet.h"
 #include "Schema.h"
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -48,6 +50,29 @@ QList<Schema::Column> titleColumns()
         const Schema::Column c = columns.takeAt(remain);
         columns.insert(at(u"LoanCount"_s) + 1, c);
     }
+    return columns;
+}
+
+// The columns of a loan as the desk, the loan records and the overdue list
+// show them: when, what and who first, the rest of the record after them.
+// The view's own order (the loan table's columns, then the joined ones)
+// would put the title and the reader off the screen's right edge.
+QList<Schema::Column> loanColumns()
+{
+    static const QStringList shownFirst{
+        u"LoanDate"_s, u"LoanTime"_s, u"BookName"_s, u"BookInputCode"_s, u"BookType"_s,
+        u"BookBarCode"_s, u"BookCode"_s, u"ReaderName"_s, u"ReaderInputCode"_s, u"ReaderCode"_s,
+        u"CardID"_s, u"ReaderCateName"_s, u"Sex"_s, u"DeptName"_s, u"ShouldReturnDate"_s,
+        u"ReLoanTimes"_s, u"ReLoanDate"_s, u"IsReturn"_s, u"FactReturnDate"_s, u"FactReturnTime"_s,
+        u"LoanOperator"_s, u"ReturnOperator"_s};
+    // The hidden keys ahead of them, a column not named here behind them.
+    const auto place = [](const Schema::Column &c) {
+        const qsizetype at = shownFirst.indexOf(c.name);
+        return at >= 0 ? at : c.hidden ? -1 : shownFirst.size();
+    };
+    QList<Schema::Column> columns = Schema::ColumnsOf(u"LoanList_view"_s);
+    std::stable_sort(columns.begin(), columns.end(),
+                     [&place](const Schema::Column &a, const Schema::Column &b) { return place(a) < place(b); });
     return columns;
 }
 
@@ -99,6 +124,7 @@ void TDM1::createDataSets()
     PublishersQuery = make(u"PublishersQuery"_s, u"SELECT * FROM Publishers_tab"_s, u"Publishers_tab"_s);
     BookCateQuery = make(u"BookCateQuery"_s, u"SELECT * FROM BookCate_tab"_s, u"BookCate_tab"_s);
     LoanListQuery = make(u"LoanListQuery"_s, u"SELECT * FROM LoanList_view"_s, u"LoanList_view"_s);
+    LoanListQuery->SetPersistentFields(loanColumns());
 
     const QString loans = u"LoanList_view"_s;
     Schema::Column loanCount = columnOf(u"Books_tab"_s, u"LoanCount"_s);

@@ -3,6 +3,8 @@
 #include "DataSet.h"
 #include "DbError.h"
 
+#include <QRegularExpression>
+
 #include <climits>
 
 using namespace Qt::StringLiterals;
@@ -74,4 +76,31 @@ QVariant CheckedIntegerInput(const TField &field, const QVariant &value)
     if (!ok || !InFieldIntRange(field, n))
         throw TDbError(FieldRangeMessage(field, value.toString()));
     return int(n);
+}
+
+QDate DateFromTypedText(const QString &text)
+{
+    // Full-width digits and separators from a Chinese input method become
+    // their plain forms.
+    const QString plain = text.normalized(QString::NormalizationForm_KC).trimmed();
+    static const QRegularExpression separated(
+        uR"(^(\d{4})\s*[-/.年]\s*(\d{1,2})\s*[-/.月]\s*(\d{1,2})\s*日?$)"_s);
+    static const QRegularExpression compact(uR"(^(\d{4})(\d{2})(\d{2})$)"_s);
+    QRegularExpressionMatch m = separated.match(plain);
+    if (!m.hasMatch())
+        m = compact.match(plain);
+    if (!m.hasMatch())
+        return {};
+    return QDate(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
+}
+
+QVariant CheckedDateInput(const TField &field, const QString &text)
+{
+    if (text.trimmed().isEmpty())
+        return {};
+    const QDate date = DateFromTypedText(text);
+    if (!date.isValid())
+        throw TDbError(u"“%1”不是有效的日期：%2。请按“年-月-日”输入，例如 1990-05-01。"_s.arg(
+            field.DisplayLabel(), elided(text.trimmed())));
+    return date;
 }

@@ -4,7 +4,9 @@
 // other value. The number boxes check what is typed as the user leaves
 // them, and the data module checks the row before it is saved, both here,
 // so a box never lets through what saving refuses and both say the same.
+// Likewise the dates a date box reads from what a librarian types.
 
+#include <QDate>
 #include <QVariant>
 #include <QtGlobal>
 
@@ -28,3 +30,13 @@ QString FieldRangeMessage(const TField &field, const QString &typed);
 // that is no whole number within the field's range throws TDbError with
 // FieldRangeMessage.
 QVariant CheckedIntegerInput(const TField &field, const QVariant &value);
+
+// A date as librarians type it: "1990-05-01", "1990-5-1", "1990/05/01",
+// "1990.5.1", "19900501", "1990年5月1日" (full-width digits too). Invalid
+// for empty text and for anything else, a day that does not exist included.
+QDate DateFromTypedText(const QString &text);
+
+// The value a date field gets from typed text: the date, or null for empty
+// text. Text that is no date throws TDbError with the field's label, what
+// was typed and the form to type.
+QVariant CheckedDateInput(const TField &field, const QString &text);

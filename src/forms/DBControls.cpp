@@ -4,7 +4,12 @@
 #include "data/FieldRange.h"
 #include "data/Guard.h"
 
+#include <QCalendarWidget>
 #include <QFile>
+#include <QFrame>
+#include <QScreen>
+#include <QStyle>
+#include <QVBoxLayout>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QSqlQuery>
@@ -253,65 +258,108 @@ bool TDBCheckBox::differs(const TField *field) const
 
 // --- TDBDateEdit --------------------------------------------------------------------------
 
-namespace {
-
-// The date that stands for "no date": shown as an empty box.
-const QDate kBlankDate(1900, 1, 1);
-
-} // namespace
-
 TDBDateEdit::TDBDateEdit(TDataSet *dataSet, const QString &dataField, QWidget *parent)
-    : QDateEdit(parent)
+    : TDBEdit(dataSet, dataField, parent)
 {
-    setCalendarPopup(true);
-    setDisplayFormat(u"yyyy-MM-dd"_s);
-    setMinimumDate(kBlankDate);
-    setSpecialValueText(u" "_s);
-    bind(this, dataSet, dataField);
-    connect(this, &QDateEdit::editingFinished, this, [this] { Leave(); });
+    setPlaceholderText(u"年-月-日"_s);
+    QIcon icon = QIcon::fromTheme(u"x-office-calendar"_s);
+    if (icon.isNull())
+        icon = style()->standardIcon(QStyle::SP_ArrowDown);
+    m_button = addAction(icon, QLineEdit::TrailingPosition);
+    m_button->setObjectName(u"CalendarButton"_s);
+    m_button->setToolTip(u"从日历中选择日期 (F4)"_s);
+    connect(m_button, &QAction::triggered, this, [this] { ShowCalendar(); });
+
+    auto *frame = new QFrame(this, Qt::Popup);
+    frame->setObjectName(u"CalendarPopup"_s);
+    frame->setFrameShape(QFrame::StyledPanel);
+    m_popup = frame;
+    auto *layout = new QVBoxLayout(m_popup);
+    layout->setContentsMargins(1, 1, 1, 1);
+    m_calendar = new QCalendarWidget(m_popup);
+    m_calendar->setObjectName(u"Calendar"_s);
+    m_calendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
+    layout->addWidget(m_calendar);
+    // A click on a day, or Enter on it, takes that day.
+    connect(m_calendar, &QCalendarWidget::clicked, this, [this](QDate d) { pick(d); });
+    connect(m_calendar, &QCalendarWidget::activated, this, [this](QDate d) { pick(d); });
     Refresh();
+}
+
+QDate TDBDateEdit::date() const
+{
+    return DateFromTypedText(text());
+}
+
+void TDBDateEdit::setDate(const QDate &date)
+{
+    setText(date.isValid() ? date.toString(u"yyyy-MM-dd"_s) : QString());
 }
 
 void TDBDateEdit::ClearDate()
 {
-    setDate(kBlankDate);
+    clear();
 }
 
-QVariant TDBDateEdit::controlValue() const
+void TDBDateEdit::ShowCalendar()
 {
-    return date() == kBlankDate ? QVariant() : QVariant(date());
+    QDate shown = date();
+    if (!shown.isValid())
+        shown = QDate::currentDate();
+    m_calendar->setSelectedDate(shown);
+    m_calendar->setCurrentPage(shown.year(), shown.month());
+    m_popup->adjustSize();
+    // Below the box, or above it where the screen ends first.
+    QPoint at = mapToGlobal(QPoint(0, height()));
+    if (const QScreen *screen = this->screen()) {
+        const QRect room = screen->availableGeometry();
+        if (at.y() + m_popup->height() > room.bottom())
+            at.setY(mapToGlobal(QPoint(0, 0)).y() - m_popup->height());
+        at.setX(qBound(room.left(), at.x(), qMax(room.left(), room.right() - m_popup->width())));
+    }
+    m_popup->move(at);
+    m_popup->show();
+    m_calendar->setFocus();
+}
+
+void TDBDateEdit::pick(const QDate &date)
+{
+    m_popup->hide();
+    setDate(date);
+    setFocus();
+    Leave();
 }
 
 void TDBDateEdit::showValue(const TField *field)
 {
     const QDate d = field && !field->IsNull() ? field->AsDate() : QDate();
-    setDate(d.isValid() ? d : kBlankDate);
+    const QString value = d.isValid() ? d.toString(u"yyyy-MM-dd"_s) : QString();
+    if (text() != value)
+        setText(value);
 }
 
 bool TDBDateEdit::differs(const TField *field) const
 {
-    const QVariant value = controlValue();
-    if (field->IsNull() || !value.isValid())
-        return field->IsNull() != !value.isValid();
-    return field->AsDate() != value.toDate();
+    if (text().trimmed().isEmpty())
+        return !field->IsNull();
+    // Text that is no date differs from any value: leaving reports it.
+    const QDate typed = date();
+    return !typed.isValid() || field->IsNull() || field->AsDate() != typed;
+}
+
+QVariant TDBDateEdit::inputValue(const TField *field) const
+{
+    return CheckedDateInput(*field, text());
 }
 
 void TDBDateEdit::keyPressEvent(QKeyEvent *event)
 {
-    if (event->key() == Qt::Key_Delete || event->key() == Qt::Key_Backspace) {
-        if (lineEdit()->hasSelectedText() && lineEdit()->selectedText() == lineEdit()->text()) {
-            ClearDate();
-            return;
-        }
+    const bool altDown = event->key() == Qt::Key_Down && (event->modifiers() & Qt::AltModifier);
+    if ((event->key() == Qt::Key_F4 && !(event->modifiers() & Qt::AltModifier)) || altDown) {
+        ShowCalendar();
+        return;
     }
-    QDateEdit::keyPressEvent(event);
-}
-
-void TDBDateEdit::focusOutEvent(QFocusEvent *event)
-{
-    QDateEdit::focusOutEvent(event);
-    if (event->reason() != Qt::ActiveWindowFocusReason && event->reason() != Qt::PopupFocusReason)
-        Leave();
+    TDBEdit::keyPressEvent(event);
 }
 
 // --- TDBLookupCombo -----------------------------------------------------------------------

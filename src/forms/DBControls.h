@@ -11,14 +11,16 @@
 // The four are one small family around TDBControl, kept in one file pair.
 
 #include <QCheckBox>
+#include <QDate>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QVariant>
 
+class QAction;
+class QCalendarWidget;
 class TDataSet;
 class TField;
 
@@ -152,23 +154,42 @@ protected:
     bool differs(const TField *field) const override;
 };
 
-// A date with a calendar to pick from; the blank date (shown empty, also
-// after Delete) is NULL.
-class TDBDateEdit : public QDateEdit, public TDBControl
+// A date typed as librarians type it (DateFromTypedText: "1990-05-01",
+// "1990-5-1", "19900501", ...) or picked from a calendar (the button at its
+// right end, F4 or Alt+Down). An empty box is NULL and lets the focus go
+// like any box; text that is no date is refused with a message as the user
+// leaves, and the focus stays. The date shows as "yyyy-MM-dd".
+class TDBDateEdit : public TDBEdit
 {
     Q_OBJECT
 public:
     TDBDateEdit(TDataSet *dataSet, const QString &dataField, QWidget *parent = nullptr);
 
+    // The date the box reads; invalid when it is empty or holds no date.
+    QDate date() const;
+    // Shows the date (an invalid one empties the box).
+    void setDate(const QDate &date);
     // Empties the box: the field becomes NULL when the user leaves it.
     void ClearDate();
 
+    // Opens the calendar on the date in the box, else on today.
+    void ShowCalendar();
+    // The calendar of the drop-down; it exists once the box is created.
+    QCalendarWidget *Calendar() const { return m_calendar; }
+    QAction *CalendarButton() const { return m_button; }
+
 protected:
-    QVariant controlValue() const override;
     void showValue(const TField *field) override;
     bool differs(const TField *field) const override;
+    QVariant inputValue(const TField *field) const override;
     void keyPressEvent(QKeyEvent *event) override;
-    void focusOutEvent(QFocusEvent *event) override;
+
+private:
+    void pick(const QDate &date);
+
+    QWidget *m_popup = nullptr;
+    QCalendarWidget *m_calendar = nullptr;
+    QAction *m_button = nullptr;
 };
 
 // A fixed list of names whose chosen entry stores its key in the field (a

@@ -7,12 +7,16 @@
 
 #include "data/DataSet.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QCompleter>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -197,15 +201,49 @@ bool TEditorForm::handleEnter(QWidget *receiver, Qt::KeyboardModifiers modifiers
     return true;
 }
 
+QWidget *TEditorForm::popupOwner(QWidget *popup) const
+{
+    if (popup->windowType() != Qt::Popup)
+        return nullptr;
+    // A combo box's own list lies in a container that the combo box owns;
+    // a date box owns its calendar.
+    QWidget *parent = popup->parentWidget();
+    if (qobject_cast<QComboBox *>(parent) || qobject_cast<TDBDateEdit *>(parent))
+        return parent->window() == this ? parent : nullptr;
+    // A completer's list has no parent: find the box it completes.
+    for (QLineEdit *box : findChildren<QLineEdit *>()) {
+        const QCompleter *completer = box->completer();
+        if (box->window() == this && completer
+            && completer->completionMode() != QCompleter::InlineCompletion
+            && completer->popup() == popup)
+            return box;
+    }
+    return nullptr;
+}
+
 bool TEditorForm::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() != QEvent::KeyPress || !watched->isWidgetType())
+    if (event->type() != QEvent::KeyPress || !watched->isWidgetType() || m_passingOn)
         return QDialog::eventFilter(watched, event);
     auto *receiver = static_cast<QWidget *>(watched);
-    const auto *key = static_cast<QKeyEvent *>(event);
-    if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
-        && (receiver == this || isAncestorOf(receiver)))
-        return handleEnter(receiver, key->modifiers() & ~Qt::KeypadModifier);
+    auto *key = static_cast<QKeyEvent *>(event);
+    if (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter)
+        return QDialog::eventFilter(watched, event);
+    const Qt::KeyboardModifiers modifiers = key->modifiers() & ~Qt::KeypadModifier;
+    if (receiver == this || isAncestorOf(receiver))
+        return handleEnter(receiver, modifiers);
+    // Enter in the list that drops down from a box (a choice list, the
+    // suggestions while typing) takes the entry chosen there, as the list
+    // itself does, and then moves on like Enter in the box: one Enter, not
+    // one to close the list and another to leave.
+    if (QWidget *owner = popupOwner(receiver->window())) {
+        m_passingOn = true;
+        QCoreApplication::sendEvent(receiver, event);
+        m_passingOn = false;
+        if (receiver->window()->isVisible())
+            return true;  // the list kept the key and stays open
+        return handleEnter(owner, modifiers);
+    }
     return QDialog::eventFilter(watched, event);
 }
 

@@ -4,8 +4,9 @@
 // their dataset's current row: labelled data-aware controls, the buttons
 // "保存(&S)", "取消(&C)" (also Esc) and "帮助(&H)", and the editors' keys —
 // the dialog sees a key before its controls: Enter moves to the next
-// control (a multi-line box keeps it for a new line), Enter with Shift,
-// Ctrl or Alt saves.
+// control (a multi-line box keeps it for a new line), also from the list
+// that drops down from a box after that list took its entry; Enter with
+// Shift, Ctrl or Alt saves.
 //
 // Saving moves the focus to the save button, hands every control's text to
 // its field, runs the editor's own CheckBeforeSave and posts the row; a
@@ -109,11 +110,14 @@ private:
     void addLabelled(const QString &label, QWidget *control);
     void focusField(TField *field);
     bool handleEnter(QWidget *receiver, Qt::KeyboardModifiers modifiers);
+    // The box of this dialog whose drop-down list `popup` is; nullptr when none.
+    QWidget *popupOwner(QWidget *popup) const;
 
     TDataSet *m_dataSet;
     QString m_helpKeyword;
     QVBoxLayout *m_main = nullptr;
     QWidget *m_firstControl = nullptr;
+    bool m_passingOn = false;  // a drop-down list's key handed on to the list
 };
 
 enum class TEditMode { Append, Edit };

@@ -102,7 +102,8 @@ TQLDBFilterForm::TQLDBFilterForm(QWidget *parent) : QDialog(parent)
 
     btnOK = button(this, u"btnOK"_s, u"确定(&O)"_s, false);
     BtnAll = button(this, u"BtnAll"_s, u"全部(&L)"_s, false);
-    btnCancel = button(this, u"btnCancel"_s, u"取消(&N)"_s, false);
+    // Alt+N is "与"'s; Esc cancels too.
+    btnCancel = button(this, u"btnCancel"_s, u"取消(&Q)"_s, false);
 
     buildLayout();
 

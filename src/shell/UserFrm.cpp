@@ -30,7 +30,8 @@ TUserForm::TUserForm(QWidget *parent)
         if (outcome == TDeleteOutcome::Protected)
             ShowInfo(u"管理员帐户不能删除。"_s);
     });
-    UserAccredit = AddFunAction(u"UserAccredit"_s, u"授权(&E)"_s, 12, rtOperate,
+    // Alt+E is the export's.
+    UserAccredit = AddFunAction(u"UserAccredit"_s, u"授权(&Q)"_s, 12, rtOperate,
                                 [this] { UserAccreditExecute(); });
     UserFind = AddFindAction(u"UserFind"_s, UserFindFields(), UsersBaseSQL());
     UserCustomColumn = AddCustomColumnAction(u"UserCustomColumn"_s);

@@ -575,6 +575,49 @@ TEST_P(BookEditorTest, CancelWritesNothingAndSaveAddStartsAFreshTitle)
     EXPECT_EQ(QApplication::focusWidget(), editor->EditISBNISSN);
 }
 
+// In a list fed by the data dictionary one Enter takes the suggestion
+// chosen and moves on, whether the list of suggestions is open or not; what
+// is typed next goes into the next box.
+TEST_P(BookEditorTest, OneEnterInADictionaryListTakesTheEntryAndMovesOn)
+{
+    for (const QString &item : {u"图书"_s, u"图片"_s, u"期刊"_s})
+        db->conn().Execute(u"INSERT INTO Items_tab(ItemCate,ItemName)VALUES(?,?)"_s,
+                           {DictCategoryOf(u"BookType"_s), item});
+    newTitle(u"物权法"_s);
+    auto editor = openEditor();
+    const auto keyToPopup = [](Qt::Key key) {
+        QWidget *popup = QApplication::activePopupWidget();
+        ASSERT_NE(popup, nullptr);
+        QTest::keyClick(popup->focusWidget() ? popup->focusWidget() : popup, key);
+    };
+    const auto typeIn = [](TDBComboBox *combo, const QString &text) {
+        combo->setFocus();
+        combo->setEditText(QString());
+        QInputMethodEvent typed;
+        typed.setCommitString(text);
+        QApplication::sendEvent(combo->lineEdit(), &typed);
+    };
+
+    // The suggestions drop down; the first one chosen with Down.
+    typeIn(editor->CboBookType, u"图"_s);
+    keyToPopup(Qt::Key_Down);
+    keyToPopup(Qt::Key_Return);
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    EXPECT_EQ(QApplication::focusWidget(), editor->EditCateCode);
+    QTest::keyClicks(QApplication::focusWidget(), u"i247"_s);
+    EXPECT_EQ(editor->CboBookType->currentText(), u"图书"_s);
+    EXPECT_EQ(editor->EditCateCode->text(), u"I247"_s);
+    EXPECT_EQ(field(dm->BooksQuery, u"BookType"_s)->AsString(), u"图书"_s);
+
+    // Nothing chosen: the text as typed.
+    typeIn(editor->CboBookType, u"期"_s);
+    keyToPopup(Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), editor->EditCateCode);
+    EXPECT_EQ(field(dm->BooksQuery, u"BookType"_s)->AsString(), u"期"_s);
+
+    dm->BooksQuery->Cancel();
+}
+
 TEST_P(BookEditorTest, CategoryAndPublisherComeFromTheDropDown)
 {
     exec(u"INSERT INTO BookCate_tab(BookCateParentID,BookCateCode,BookCateName)VALUES(0,'D','政治、法律'),(0,'D9','法律')"_s);

@@ -84,7 +84,7 @@ TEST_P(DeskWindowTest, LayoutKeysAndTabOrder)
     EXPECT_EQ(form->windowTitle(), u"借书还书续借"_s);
     EXPECT_EQ(form->HelpKeyword(), u"LoanAndReturn.html"_s);
     EXPECT_EQ(RightTag(form->LoanClearScreen), int(rtOperate));
-    EXPECT_EQ(form->LoanClearScreen->text(), u"清屏(&E)"_s);
+    EXPECT_EQ(form->LoanClearScreen->text(), u"清屏(&Q)"_s);
     EXPECT_TRUE(QRegularExpression(u"^\\d{4}年\\d{2}月$"_s).match(form->LblYearMonth->text()).hasMatch());
     EXPECT_EQ(form->LblDay->text(), QDate::currentDate().toString(u"dd"_s));
     EXPECT_TRUE(form->LblWeekday->text().startsWith(u"星期"_s));
@@ -133,6 +133,28 @@ TEST_P(DeskWindowTest, LayoutKeysAndTabOrder)
     };
     for (int i = 0; i + 1 < order.size(); ++i)
         EXPECT_EQ(nextTabStop(order[i]), order[i + 1]) << order[i]->objectName().toStdString();
+}
+
+// Alt with a letter runs the action that owns it and never types the
+// letter into an input box, where it would spoil the next scan.
+TEST_P(DeskWindowTest, AltLettersNeverTypeIntoTheInputBoxes)
+{
+    scan(form->EditBookInput, u"B001"_s);
+    ASSERT_EQ(form->EditBookBarCode->text(), u"B001"_s);
+    for (QLineEdit *box : {form->EditBookInput, form->EditReaderInput}) {
+        SCOPED_TRACE(box->objectName().toStdString());
+        box->setFocus();
+        QTest::keyClick(box, Qt::Key_X, Qt::AltModifier);
+        QTest::keyClick(box, Qt::Key_Z, Qt::AltModifier | Qt::ShiftModifier);
+        EXPECT_EQ(box->text(), QString());
+    }
+    // Alt+Q clears the screen, and the focus goes back to the book box.
+    QTest::keyClick(form->EditReaderInput, Qt::Key_Q, Qt::AltModifier);
+    EXPECT_EQ(form->EditBookBarCode->text(), QString());
+    EXPECT_EQ(form->EditReaderInput->text(), QString());
+    EXPECT_EQ(focus(), form->EditBookInput);
+    QTest::keyClicks(form->EditBookInput, u"B002"_s);
+    EXPECT_EQ(form->EditBookInput->text(), u"B002"_s);
 }
 
 TEST_P(DeskWindowTest, ALoanLeavesTheReaderAndCancelKeepsTheScreen)

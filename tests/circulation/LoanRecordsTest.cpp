@@ -179,6 +179,30 @@ TEST_P(LoanRecordsTest, OverdueListsOpenLoansByTheirDueDate)
     EXPECT_EQ(run(u"本周"_s, u"全部"_s).size(), 4);
 }
 
+// Both lists show their columns as the desk does: the loan, then what was
+// lent and to whom, then the rest of the record.
+TEST_P(LoanRecordsTest, BothListsShowTheLoanTheTitleAndTheReaderFirst)
+{
+    const QStringList deskOrder{
+        u"借出日期"_s, u"借出时间"_s, u"书刊名称"_s, u"书刊输入码"_s, u"馆藏类型"_s, u"书刊条码"_s,
+        u"索书号"_s, u"读者姓名"_s, u"读者输入码"_s, u"读者编码"_s, u"读者证卡"_s, u"读者类别"_s,
+        u"性别"_s, u"读者部门"_s, u"应还日期"_s, u"已续借次数"_s, u"续借日期"_s, u"是否归还"_s,
+        u"归还日期"_s, u"归还时间"_s, u"借出操作员"_s, u"归还操作员"_s};
+    RegisterFunctionWindows();
+    for (const int code : {32, 41}) {
+        SCOPED_TRACE(code);
+        std::unique_ptr<QWidget> made(FunctionWindowFactory(code)());
+        auto *form = qobject_cast<TLoanListForm *>(made.get());
+        ASSERT_NE(form, nullptr);
+        TDataGrid *grid = form->LoanListGrid;
+        QStringList shown;
+        for (int c : grid->VisualColumns())
+            if (grid->ColumnVisible(c))
+                shown << grid->ColumnCaption(c);
+        EXPECT_EQ(shown, deskOrder);
+    }
+}
+
 TEST_P(LoanRecordsTest, StatisticsCountLoansByTitleAndReaderOverThePeriod)
 {
     const qint64 zhang = reader(u"张三"_s), li = reader(u"李四"_s), other = reader(u"张三"_s);

@@ -2,6 +2,7 @@
 // reader drives them, on a database the terminal opened read-only while a
 // workstation writes to it through its own connection.
 
+#include "support/AltLetters.h"
 #include "support/Answers.h"
 #include "support/TestDb.h"
 
@@ -272,6 +273,24 @@ TEST_P(PeruselleTest, ADoubleClickOnAnEmptyResultOpensNothing)
     form->DataGrid->ActivateCurrentRow();
     form->ShowBookDetails();
     EXPECT_FALSE(opened);
+}
+
+// No two controls of a window answer the same Alt letter.
+TEST_P(PeruselleTest, NoTwoControlsShareAnAltLetter)
+{
+    start();
+    QStringList clashes = AltLetterClashes(form.get());
+    ASSERT_TRUE(dm->BooksQuery->Locate(u"BookName"_s, u"红楼梦"_s));
+    bool opened = false;
+    TModalAnswer answer([&](QDialog &dialog) {
+        dialog.show();
+        clashes += AltLetterClashes(&dialog);
+        opened = true;
+        return 0;
+    });
+    form->DataGrid->ActivateCurrentRow();
+    EXPECT_TRUE(opened);
+    EXPECT_TRUE(clashes.isEmpty()) << clashes.join(u'\n').toStdString();
 }
 
 TEST_P(PeruselleTest, OnlyTheCloseButtonEndsTheTerminal)

@@ -14,6 +14,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QCheckBox>
 #include <QFileDialog>
 #include <QInputMethodEvent>
@@ -198,6 +199,111 @@ TEST_P(ReadersTest, InputCodeFollowsEveryChangeOfTheName)
     typeChinese(editor.EdtReaderName, u"丰"_s);
     EXPECT_EQ(editor.EdtReaderInputCode->text(), u"ZSF"_s);
     EXPECT_EQ(dm->ReadersQuery->FieldByName(u"ReaderInputCode"_s)->AsString(), u"ZSF"_s);
+}
+
+// The key for a window that drops down: to the list or calendar itself.
+void keyToPopup(Qt::Key key)
+{
+    QWidget *popup = QApplication::activePopupWidget();
+    ASSERT_NE(popup, nullptr);
+    QTest::keyClick(popup->focusWidget() ? popup->focusWidget() : popup, key);
+}
+
+// The birth date as librarians type it: Tab leaves the box, empty or not;
+// what is typed is stored, or refused with a message that keeps the focus
+// there and saves nothing; the calendar opens on the date shown, or today.
+TEST_P(ReadersTest, BirthDateTakesWhatIsTypedAndTabLeavesTheBox)
+{
+    TMessageRecorder messages;
+    TReadersForm form;
+    TModalAnswer answer([&](QDialog &d) {
+        auto &editor = dynamic_cast<TReadersEditForm &>(d);
+        editor.show();
+        QApplication::setActiveWindow(&editor);
+        editor.EdtReaderName->setText(u"李明"_s);
+        editor.CboReaderCate->setCurrentIndex(0);
+        TField *birth = dm->ReadersQuery->FieldByName(u"BirthDate"_s);
+        QWidget *box = editor.EdtBirthDate;
+        const auto typeAndTab = [&](const QString &typed) {
+            box->setFocus();
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Delete);
+            QTest::keyClicks(QApplication::focusWidget(), typed);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        };
+        const auto inBox = [&] { return box->isAncestorOf(QApplication::focusWidget()) || QApplication::focusWidget() == box; };
+
+        struct Case {
+            QString typed;
+            QString stored;  // empty: NULL
+        };
+        for (const Case &c : QList<Case>{{u""_s, u""_s}, {u"1990-05-01"_s, u"1990-05-01"_s},
+                                         {u"19851231"_s, u"1985-12-31"_s}, {u"1990-5-1"_s, u"1990-05-01"_s},
+                                         {u"2001/02/03"_s, u"2001-02-03"_s}, {u"1979.1.9"_s, u"1979-01-09"_s},
+                                         {u" 1990-05-01 "_s, u"1990-05-01"_s}, {u""_s, u""_s}}) {
+            SCOPED_TRACE(c.typed.toStdString());
+            typeAndTab(c.typed);
+            EXPECT_FALSE(inBox());
+            EXPECT_EQ(birth->IsNull() ? QString() : birth->AsDate().toString(Qt::ISODate), c.stored);
+        }
+        EXPECT_TRUE(messages.texts().isEmpty());
+
+        // Not a date: said so, the focus stays, the field keeps its value.
+        typeAndTab(u"1990-05-01"_s);
+        for (const QString &typed : {u"1990-13-01"_s, u"1990-02-30"_s, u"90-5-1"_s, u"明年"_s}) {
+            SCOPED_TRACE(typed.toStdString());
+            messages.shown.clear();
+            box->setFocus();
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Delete);
+            if (typed == u"明年"_s)
+                typeChinese(QApplication::focusWidget(), typed);
+            else
+                QTest::keyClicks(QApplication::focusWidget(), typed);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            EXPECT_EQ(messages.texts(), QStringList{u"“出生日期”不是有效的日期：%1。请按“年-月-日”输入，例如 1990-05-01。"_s.arg(typed)});
+            EXPECT_TRUE(inBox());
+            EXPECT_EQ(birth->AsDate(), QDate(1990, 5, 1));
+        }
+        // ... nor is it saved.
+        messages.shown.clear();
+        editor.BtnSave->click();
+        EXPECT_FALSE(messages.texts().isEmpty());
+        EXPECT_TRUE(editor.isVisible());
+        EXPECT_EQ(dm->ReadersQuery->State(), TDataSetState::Insert);
+
+        // The calendar opens on the date typed, else on today.
+        box->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(QApplication::focusWidget(), u"1988-08-08"_s);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F4);
+        auto *calendar = QApplication::activePopupWidget()
+                             ? QApplication::activePopupWidget()->findChild<QCalendarWidget *>()
+                             : nullptr;
+        EXPECT_TRUE(calendar && calendar->selectedDate() == QDate(1988, 8, 8));
+        keyToPopup(Qt::Key_Escape);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Delete);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F4);
+        calendar = QApplication::activePopupWidget()
+                       ? QApplication::activePopupWidget()->findChild<QCalendarWidget *>()
+                       : nullptr;
+        EXPECT_TRUE(calendar && calendar->selectedDate() == QDate::currentDate());
+        // A day picked with Enter goes into the box, and the focus moves on.
+        keyToPopup(Qt::Key_Right);
+        keyToPopup(Qt::Key_Return);
+        EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+        EXPECT_FALSE(inBox());
+        EXPECT_EQ(birth->AsDate(), QDate::currentDate().addDays(1));
+
+        typeAndTab(u"1990-05-01"_s);
+        messages.shown.clear();
+        editor.BtnSave->click();
+        EXPECT_TRUE(messages.texts().isEmpty());
+        return editor.result();
+    });
+    form.ReadersAdd->trigger();
+    EXPECT_EQ(single(u"SELECT BirthDate FROM Readers_tab WHERE ReaderName='李明'"_s).left(10), u"1990-05-01"_s);
 }
 
 // With "保存后新增" the dialog stays open on a fresh male reader registered

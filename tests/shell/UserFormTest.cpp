@@ -333,7 +333,7 @@ TEST_P(UserFormTest, ToolbarsCarryTheirActionsInOrderWithTheirRightTags)
                                                           u"ReaderCateCustomColumn|自定义列|0|5"_s}},
         {23, listActions(u"Bylaw"_s, true) + QStringList{u"BylawFind|查询(&F)|0|3"_s,
                                                      u"BylawCustomColumn|自定义列|0|5"_s}},
-        {52, listActions(u"User"_s, true) + QStringList{u"UserAccredit|授权(&E)|1|12"_s, u"UserFind|查询(&F)|0|3"_s,
+        {52, listActions(u"User"_s, true) + QStringList{u"UserAccredit|授权(&Q)|1|12"_s, u"UserFind|查询(&F)|0|3"_s,
                                                     u"UserCustomColumn|自定义列|0|5"_s}},
         {53, QStringList{u"UserLogFind|查询(&F)|0|3"_s, u"UserLogCustomColumn|自定义列|0|5"_s}},
     };
