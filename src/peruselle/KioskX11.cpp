@@ -32,6 +32,7 @@ public:
     TKioskX11(QWidget *window, xcb_connection_t *connection)
         : QObject(window), m_window(window), m_c(connection)
     {
+        setObjectName(QStringLiteral("KioskX11"));
         m_desktop = internAtom(m_c, "_NET_WM_DESKTOP");
         m_showingDesktop = internAtom(m_c, "_NET_SHOWING_DESKTOP");
         m_motif = internAtom(m_c, "_MOTIF_WM_HINTS");
@@ -116,7 +117,9 @@ void HoldKioskOnX11(QWidget *window)
     const auto *x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
     if (!window || !x11 || !x11->connection())
         return;
-    auto *kiosk = window->findChild<TKioskX11 *>(QString(), Qt::FindDirectChildrenOnly);
+    // Found by name: the class has no meta-object of its own to cast by.
+    auto *kiosk = static_cast<TKioskX11 *>(
+        window->findChild<QObject *>(QStringLiteral("KioskX11"), Qt::FindDirectChildrenOnly));
     if (!kiosk)
         kiosk = new TKioskX11(window, x11->connection());
     kiosk->hold();
