@@ -121,6 +121,10 @@ TLoanAndReturnForm::TLoanAndReturnForm(QWidget *parent)
         box->installEventFilter(this);
     ImgReader->installEventFilter(this);
 
+    // The desk is a station of its own: the whole screen, so that a
+    // reader's loans show in full under the lookup box.
+    setWindowState(windowState() | Qt::WindowMaximized);
+
     fillCalendar();
     CboBookFindCate->setCurrentIndex(0);
     CboReaderFindCate->setCurrentIndex(0);
@@ -409,8 +413,12 @@ void TLoanAndReturnForm::BtnSaveClick()
     if (outcome != TDeskOutcome::Done)
         ShowWarning(DeskOutcomeMessage(outcome), true);
     if (BusinessType == TBusinessType::Loan) {
+        const int lent = CurCopyID;
         ClearCopy();
         RefreshReader();
+        // The new loan in sight, however many the reader has.
+        if (outcome == TDeskOutcome::Done)
+            DM1->LoanListQuery->Locate(u"CopyID"_s, lent);
     } else {
         ClearAll();
     }
