@@ -282,7 +282,6 @@ TEST_P(LoanRecordsTest, UprightBarNamesShowWhole)
         EXPECT_TRUE(shown.contains(inScene)) << inScene.top() << ' ' << inScene.bottom() << " of " << shown.bottom();
     }
     EXPECT_EQ(found, names.size());
-    form.LoanStatChart->grab().save(u"/tmp/sz/chart.png"_s);
 }
 
 // A calendar year's ranking is read from the loans counted per year by the
