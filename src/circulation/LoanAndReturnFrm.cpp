@@ -113,6 +113,8 @@ TLoanAndReturnForm::TLoanAndReturnForm(QWidget *parent)
     TMainGridOptions options;
     options.filterRow = false;
     LoanListGrid = AddMainGrid(DM1->LoanListQuery, u"LoanListGrid"_s, options);
+    // The room a large screen gives goes to the loans, not to the lookup box.
+    BodyLayout()->setStretchFactor(LoanListGrid, 1);
     CloseOnExit(DM1->CopyListQuery);
     CloseOnExit(DM1->ReadersQuery);
 

@@ -170,6 +170,26 @@ TEST_P(WindowSizesTest, FixedDialogsHaveNoMaximiseButton)
     }
 }
 
+// A window placed while the window manager has not framed it yet (as it is
+// being shown) keeps room above it for the title bar to come, even when it
+// is taller than the area.
+TEST_P(WindowSizesTest, AWindowNotFramedYetKeepsRoomForItsTitleBar)
+{
+    for (const int height : {400, 900}) {
+        SCOPED_TRACE(height);
+        QWidget window;
+        window.setMinimumHeight(height);
+        window.resize(600, height);
+        window.move(0, 0);
+        PlaceInsideAvailableArea(&window);
+        const QRect outer = window.geometry().marginsAdded(WindowFrameMargins(&window));
+        EXPECT_GE(outer.top(), kArea.top());
+        EXPECT_GE(outer.left(), kArea.left());
+        if (height < kArea.height())
+            expectInsideArea(window);
+    }
+}
+
 TEST_P(WindowSizesTest, BookListShowsItsSumsAndTitlesAt1366)
 {
     LoadDemoLibrary(db->conn());
@@ -210,7 +230,7 @@ TEST_P(WindowSizesTest, DeskOpensMaximisedWithRoomForALoanList)
     EXPECT_TRUE(maximised);
     const TDataGrid &grid = *form->FindFirstGrid();
     const int rows = grid.viewport()->height() / grid.verticalHeader()->defaultSectionSize();
-    EXPECT_GE(rows, 10);
+    EXPECT_GE(rows, 12);
     form->close();
 }
 
