@@ -15,6 +15,8 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   postgresql postgresql-contrib sqlite3 libsqlite3-dev
   fonts-noto-cjk unicode-data python3
+  # the public catalogue's hold on the X11 desktop
+  libxcb1-dev
   # paper: a CJK font that gives PDFs a true text layer, one for rare
   # characters of names, and the PDF reader the tests check them with
   fonts-wqy-zenhei fonts-hanazono poppler-utils

@@ -150,6 +150,7 @@ void TBooksEditForm::buildBaseInfo()
     TabBaseInfo->setObjectName(u"TabBaseInfo"_s);
     PageControl->addTab(TabBaseInfo, u"基本信息"_s);
     auto *grid = new QGridLayout(TabBaseInfo);
+    grid->setVerticalSpacing(4);
     TPairGrid pairs(grid);
     const auto edit = [&](const QString &field) { return new TDBEdit(books, field, TabBaseInfo); };
     const auto combo = [&](const QString &field) {
@@ -235,7 +236,9 @@ void TBooksEditForm::buildBaseInfo()
     DataGrid->SetTitleSortEnabled(false);
     // Reopening the list would drop the copies not saved yet.
     DataGrid->SetFilterRowVisible(false);
-    DataGrid->setMinimumHeight(160);
+    // Four copies in sight: the editor, of one size, fits a 768-pixel
+    // screen with a panel.
+    DataGrid->setMinimumHeight(120);
     grid->addWidget(DataGrid, row + 1, 0, 1, 4);
     grid->setRowStretch(row + 1, 1);
 }

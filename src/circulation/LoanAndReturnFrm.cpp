@@ -113,6 +113,8 @@ TLoanAndReturnForm::TLoanAndReturnForm(QWidget *parent)
     TMainGridOptions options;
     options.filterRow = false;
     LoanListGrid = AddMainGrid(DM1->LoanListQuery, u"LoanListGrid"_s, options);
+    // The room a large screen gives goes to the loans, not to the lookup box.
+    BodyLayout()->setStretchFactor(LoanListGrid, 1);
     CloseOnExit(DM1->CopyListQuery);
     CloseOnExit(DM1->ReadersQuery);
 
@@ -120,6 +122,10 @@ TLoanAndReturnForm::TLoanAndReturnForm(QWidget *parent)
     for (QLineEdit *box : {EditBookInput, EditReaderInput})
         box->installEventFilter(this);
     ImgReader->installEventFilter(this);
+
+    // The desk is a station of its own: the whole screen, so that a
+    // reader's loans show in full under the lookup box.
+    setWindowState(windowState() | Qt::WindowMaximized);
 
     fillCalendar();
     CboBookFindCate->setCurrentIndex(0);
@@ -388,8 +394,12 @@ void TLoanAndReturnForm::BtnSaveClick()
     if (outcome != TDeskOutcome::Done)
         ShowWarning(DeskOutcomeMessage(outcome), true);
     if (BusinessType == TBusinessType::Loan) {
+        const int lent = CurCopyID;
         ClearCopy();
         RefreshReader();
+        // The new loan in sight, however many the reader has.
+        if (outcome == TDeskOutcome::Done)
+            DM1->LoanListQuery->Locate(u"CopyID"_s, lent);
     } else {
         ClearAll();
     }

@@ -17,6 +17,7 @@
 #include <QChart>
 #include <QChartView>
 #include <QLabel>
+#include <QFontMetrics>
 #include <QLinearGradient>
 #include <QPushButton>
 #include <QSplitter>
@@ -57,6 +58,7 @@ TLoanStatForm::TLoanStatForm(QWidget *parent)
     chartLayout->setContentsMargins(0, 0, 0, 0);
     auto *chart = new QChart;
     chart->legend()->hide();
+    m_chartMargins = chart->margins();
     LoanStatSer = new QBarSeries(chart);
     LoanStatSer->setObjectName(u"LoanStatSer"_s);
     LoanStatSer->setLabelsVisible(true);
@@ -134,10 +136,15 @@ void TLoanStatForm::drawChart(TDataSet *stat, TStatList list)
     auto *names = new QBarCategoryAxis(chart);
     names->append(labels);
     // Many names stand upright under their bars, so each stays readable.
-    names->setLabelsAngle(labels.size() > 8 ? -90 : 0);
+    const bool upright = labels.size() > 8;
+    names->setLabelsAngle(upright ? -90 : 0);
     QFont small = names->labelsFont();
     small.setPointSize(8);
     names->setLabelsFont(small);
+    // The chart lays upright names out a little shorter than they are
+    // drawn, so the first character of a long one (at the bottom) fell
+    // off the chart's edge: a line's room below them.
+    chart->setMargins(m_chartMargins + QMargins(0, 0, 0, upright ? QFontMetrics(small).height() : 0));
     names->setTruncateLabels(false);
     chart->addAxis(names, Qt::AlignBottom);
     LoanStatSer->attachAxis(names);

@@ -7,6 +7,8 @@
 
 #include "forms/FatherFrm.h"
 
+#include <QMargins>
+
 class QBarSeries;
 class QChart;
 class QChartView;
@@ -44,4 +46,6 @@ public:
 
 private:
     void drawChart(TDataSet *stat, TStatList list);
+
+    QMargins m_chartMargins;  // the chart's own, before room for upright names
 };

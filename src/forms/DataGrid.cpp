@@ -558,6 +558,16 @@ void TDataGrid::RefreshFooter()
             // The list itself reports a failing SQL; the footer stays empty.
         }
     }
+    // A sum wider than its column would be cut: the column widens for it.
+    if (FooterVisible()) {
+        const int padding = 8 + (showGrid() ? 1 : 0);
+        for (int c = 0; m_model && c < m_model->columnCount(); ++c) {
+            const QString text = FooterText(c);
+            const int room = m_footer->fontMetrics().horizontalAdvance(text) + padding;
+            if (!text.isEmpty() && !isColumnHidden(c) && columnWidth(c) < room)
+                setColumnWidth(c, room);
+        }
+    }
     updateGeometries();
     if (m_footer)
         m_footer->update();
@@ -776,32 +786,66 @@ void TDataGrid::SetColumnVisible(int column, bool visible)
         m_hidden.insert(key(field->FieldName()));
     setColumnHidden(column, !visible);
     if (visible && columnWidth(column) == 0)
-        setColumnWidth(column, defaultColumnWidth(field));
+        setColumnWidth(column, FittedColumnWidth(column));
     if (m_footer)
         m_footer->update();
 }
 
-int TDataGrid::defaultColumnWidth(const TField *field) const
+int TDataGrid::sampleRowCount() const
 {
-    int chars = 8;
-    switch (field->DataType()) {
-    case ColumnType::String: chars = std::clamp(field->Size(), 4, 24); break;
-    case ColumnType::Memo: chars = 24; break;
-    case ColumnType::Date:
-    case ColumnType::Money: chars = 10; break;
-    case ColumnType::Boolean: chars = 4; break;
-    default: break;
-    }
+    if (!m_model || !m_dataSet || !m_dataSet->Active())
+        return 0;
+    // The first page of a list is in memory once it is open: the sample
+    // reads nothing more, however long the list.
+    return std::min(m_model->rowCount(), WidthSampleRows);
+}
+
+int TDataGrid::LongTextWidth() const
+{
+    // About fourteen Chinese characters.
+    return fontMetrics().horizontalAdvance(QString(14, u'中')) + 12;
+}
+
+int TDataGrid::MaxColumnWidth() const
+{
+    return 2 * LongTextWidth();
+}
+
+int TDataGrid::FittedColumnWidth(int column) const
+{
+    const TField *field = FieldAt(column);
+    if (!field)
+        return horizontalHeader()->defaultSectionSize();
+    const bool longText = field->DataType() == ColumnType::Memo
+                          || (field->DataType() == ColumnType::String && field->Size() >= 50);
+    const int most = longText ? LongTextWidth() : MaxColumnWidth();
     const QFontMetrics fm = fontMetrics();
-    const int title = m_header->fontMetrics().horizontalAdvance(field->DisplayLabel()) + 30;
-    return std::max(chars * fm.averageCharWidth() + 12, title);
+    const int gridLine = showGrid() ? 1 : 0;
+    int width = m_header->isHidden() ? 0 : m_header->TitleWidth(column);
+    const int rows = sampleRowCount();
+    for (int row = 0; row < rows; ++row)
+        width = std::max(width, sizeHintForIndex(m_model->index(row, column)).width() + gridLine + 4);
+    if (rows == 0) {
+        // No rows yet: room for a usual value of the column's kind.
+        int chars = 0;
+        switch (field->DataType()) {
+        case ColumnType::Date: chars = 10; break;
+        case ColumnType::Money: chars = 8; break;
+        case ColumnType::String: chars = std::min(field->Size(), 8); break;
+        default: break;
+        }
+        width = std::max(width, fm.horizontalAdvance(QString(chars, u'0')) + 12);
+    }
+    return std::clamp(width, std::min(fm.averageCharWidth() * 4, most), most);
 }
 
 void TDataGrid::saveColumnLayout()
 {
     for (int c = 0; m_model && c < m_model->columnCount(); ++c) {
         const QString k = key(FieldAt(c)->FieldName());
-        if (!isColumnHidden(c))
+        // A width other than the one fitted to the title alone was set by
+        // the user (or by the grid's width): it stays.
+        if (!isColumnHidden(c) && (m_widths.contains(k) || m_provisional.value(k, -1) != columnWidth(c)))
             m_widths.insert(k, columnWidth(c));
         if (m_header->FilterEditor(c))
             m_typed.insert(k, m_header->FilterText(c));
@@ -810,10 +854,21 @@ void TDataGrid::saveColumnLayout()
 
 void TDataGrid::restoreColumnLayout()
 {
+    const bool sampled = sampleRowCount() > 0;
     for (int c = 0; m_model && c < m_model->columnCount(); ++c) {
         const TField *field = FieldAt(c);
         const QString k = key(field->FieldName());
-        setColumnWidth(c, m_widths.value(k, defaultColumnWidth(field)));
+        int width = m_widths.value(k, -1);
+        if (width < 0) {
+            width = FittedColumnWidth(c);
+            if (sampled) {
+                m_widths.insert(k, width);
+                m_provisional.remove(k);
+            } else {
+                m_provisional.insert(k, width);
+            }
+        }
+        setColumnWidth(c, width);
         setColumnHidden(c, m_hidden.contains(k));
         m_header->SetFilterText(c, m_typed.value(k));
     }

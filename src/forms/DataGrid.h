@@ -13,6 +13,8 @@
 //
 // Double-click and Enter run the window's modify action; cut-off cell texts
 // show whole as tooltips; a double click on a title border fits the column.
+// A column opens as wide as its title and the first rows of the list need
+// (FittedColumnWidth), and keeps that width once it has seen rows.
 // A window may let the user tick chosen boolean columns (the rights editor);
 // every other cell stays read-only.
 
@@ -146,6 +148,15 @@ public:
     void SetColumnVisible(int column, bool visible);
     // True when the cell's text is wider than its column (it gets a tooltip).
     bool CellTextCutOff(const QModelIndex &index) const;
+    // The width a column opens with: its title and the texts of the first
+    // rows held (never more are read for it) shown whole, except that long
+    // texts (titles of books, notes) stop at LongTextWidth and show whole in
+    // their tooltip; never wider than MaxColumnWidth.
+    int FittedColumnWidth(int column) const;
+    int LongTextWidth() const;
+    int MaxColumnWidth() const;
+    // How many of the first rows a fitted width looks at.
+    static constexpr int WidthSampleRows = 50;
 
     // --- the window's actions ---
     void SetModifyAction(QAction *action) { m_modifyAction = action; }
@@ -191,7 +202,7 @@ private:
     QString conditionOf(const QHash<QString, QString> &texts) const;
     QString filterMarker() const;
     bool takeFilterRow(bool withMessages);
-    int defaultColumnWidth(const TField *field) const;
+    int sampleRowCount() const;
     QList<QPair<int, int>> selectedRanges() const;
     void placeFooter();
     void scheduleFooter();
@@ -217,8 +228,11 @@ private:
     QHash<QString, QString> m_sums;
     bool m_footerScheduled = false;
 
-    // Column layout kept over model resets, by field name.
+    // Column layout kept over model resets, by field name: the widths the
+    // user set or that were fitted to rows. A width fitted to a title alone
+    // (an empty list) is fitted again when rows come.
     QHash<QString, int> m_widths;
+    QHash<QString, int> m_provisional;
     QSet<QString> m_hidden;
     QHash<QString, QString> m_typed;  // filter editors' texts
 

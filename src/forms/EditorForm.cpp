@@ -4,6 +4,7 @@
 #include "DBControls.h"
 #include "DesktopHelpers.h"
 #include "FunctionWindow.h"
+#include "WindowFit.h"
 
 #include "data/DataSet.h"
 
@@ -165,6 +166,9 @@ void TEditorForm::AfterSave()
 void TEditorForm::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
+    // Centred over a window near the screen's edge, a tall editor would
+    // put its title bar out of reach.
+    PlaceInsideAvailableArea(this);
     if (m_firstControl && !focusWidget())
         m_firstControl->setFocus();
 }

@@ -45,6 +45,9 @@ public:
     void PauseAgain();
 
     QSize sizeHint() const override;
+    // The width that shows the column's title whole, with room for its sort
+    // marker (hidden or not).
+    int TitleWidth(int logical) const { return sectionSizeFromContents(logical).width(); }
 
 signals:
     // A title was clicked, with the keys held (Ctrl adds a sort column).

@@ -99,14 +99,32 @@ void SetAvailableAreaOverride(const QRect &area)
     areaOverride() = area;
 }
 
+namespace {
+
+bool framed(const QWidget *window)
+{
+    return window->isVisible() && window->frameGeometry() != window->geometry();
+}
+
+// move() places a framed window by its frame, but one the window manager
+// has not framed yet (a window being shown) by its own top-left corner:
+// there the frame's room goes on top, or the title bar ends up above the
+// area once the frame comes.
+void moveFrameTo(QWidget *window, const QPoint &frameCorner, const QMargins &frame)
+{
+    window->move(framed(window) ? frameCorner : frameCorner + QPoint(frame.left(), frame.top()));
+}
+
+} // namespace
+
 QMargins WindowFrameMargins(const QWidget *window)
 {
-    if (window && window->isVisible() && window->frameGeometry() != window->geometry()) {
+    if (window && framed(window)) {
         const QRect f = window->frameGeometry(), g = window->geometry();
         return {g.left() - f.left(), g.top() - f.top(), f.right() - g.right(), f.bottom() - g.bottom()};
     }
-    // A usual title bar and thin borders.
-    return {4, 32, 4, 4};
+    // A usual title bar and borders (some themes' bottom border is thicker).
+    return {4, 32, 4, 8};
 }
 
 QSize GridContentSize(const QTableView *grid, int rows)
@@ -145,8 +163,11 @@ void FitWindowToGrid(QWidget *window, QTableView *grid, int rows)
     const QSize most(area.width() - frame.left() - frame.right(),
                      area.height() - frame.top() - frame.bottom());
     window->resize((need + around).expandedTo(window->size()).boundedTo(most));
-    window->move(area.left() + (area.width() - window->width() - frame.left() - frame.right()) / 2,
-                 area.top() + (area.height() - window->height() - frame.top() - frame.bottom()) / 2);
+    // A window that cannot be as small as asked still keeps its title bar
+    // in the area.
+    const QPoint corner(area.left() + std::max(0, area.width() - window->width() - frame.left() - frame.right()) / 2,
+                        area.top() + std::max(0, area.height() - window->height() - frame.top() - frame.bottom()) / 2);
+    moveFrameTo(window, corner, frame);
 }
 
 void PlaceInsideAvailableArea(QWidget *window)
@@ -157,14 +178,15 @@ void PlaceInsideAvailableArea(QWidget *window)
                      area.height() - frame.top() - frame.bottom());
     if (window->width() > most.width() || window->height() > most.height())
         window->resize(window->size().boundedTo(most));
-    // The frame's top-left corner, as move() takes it.
-    const QPoint corner = window->isVisible() ? window->frameGeometry().topLeft() : window->pos();
+    const QPoint corner = framed(window) ? window->frameGeometry().topLeft()
+                                         : window->geometry().topLeft() - QPoint(frame.left(), frame.top());
     const int outerW = window->width() + frame.left() + frame.right();
     const int outerH = window->height() + frame.top() + frame.bottom();
-    const int x = std::clamp(corner.x(), area.left(), area.right() + 1 - outerW);
-    const int y = std::clamp(corner.y(), area.top(), area.bottom() + 1 - outerH);
+    // The title bar first, when the window is taller than the area.
+    const int x = std::max(area.left(), std::min(corner.x(), area.right() + 1 - outerW));
+    const int y = std::max(area.top(), std::min(corner.y(), area.bottom() + 1 - outerH));
     if (QPoint(x, y) != corner)
-        window->move(x, y);
+        moveFrameTo(window, QPoint(x, y), frame);
 }
 
 void FitColumnsToWidth(QTableView *grid)

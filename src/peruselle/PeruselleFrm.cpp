@@ -1,6 +1,7 @@
 #include "PeruselleFrm.h"
 
 #include "BookDetailsFrm.h"
+#include "KioskX11.h"
 
 #include "catalogue/BookFindCombo.h"
 #include "catalogue/BookRules.h"
@@ -218,9 +219,36 @@ void TPeruselleForm::ShowBookDetails()
 
 void TPeruselleForm::BtnCloseClick()
 {
+    // For good: a window manager's late word brings nothing back.
     m_closing = true;
     close();
-    m_closing = false;
+}
+
+void TPeruselleForm::ShowKiosk()
+{
+    m_kioskPending = false;
+    if (m_closing)
+        return;
+    setWindowState((windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized)) | Qt::WindowFullScreen);
+    show();
+    raise();
+    activateWindow();
+    HoldKioskOnX11(this);
+}
+
+void TPeruselleForm::changeEvent(QEvent *event)
+{
+    QMainWindow::changeEvent(event);
+    if (event->type() != QEvent::WindowStateChange || m_closing || !isVisible())
+        return;
+    const Qt::WindowStates state = windowState();
+    const bool lost = (state & Qt::WindowMinimized) || !(state & Qt::WindowFullScreen);
+    // Once the window manager has finished its own change: answering inside
+    // it would be undone by what it does next.
+    if (lost && !m_kioskPending) {
+        m_kioskPending = true;
+        QMetaObject::invokeMethod(this, &TPeruselleForm::ShowKiosk, Qt::QueuedConnection);
+    }
 }
 
 void TPeruselleForm::closeEvent(QCloseEvent *event)

@@ -5,10 +5,12 @@
 // their copy counts; a double click shows a title's details and the state
 // of each copy.
 //
-// It stands in a public room: borderless, maximised and above other
+// It stands in a public room: borderless, full-screen and above other
 // windows, and the keys that close windows (Alt+F4, Esc) do nothing here.
-// Only BtnClose ends it, so a librarian can, and a reader does not by
-// accident. Nothing in it writes to the database.
+// Whatever the window manager offers (its window menu's "Iconify", a
+// restore), the window comes straight back full-screen. Only BtnClose ends
+// it, so a librarian can, and a reader does not by accident. Nothing in it
+// writes to the database.
 
 #include <QMainWindow>
 #include <QPixmap>
@@ -47,12 +49,17 @@ public:
     void ShowBookDetails();
     // Ends the program: the only way out of the window.
     void BtnCloseClick();
+    // Shows the window full-screen, on top and active: at the start, and
+    // again whenever the window manager iconified it or took it out of
+    // full screen.
+    void ShowKiosk();
 
     // The banner shown when the current folder has no "Finder.bmp".
     static QPixmap BuiltInBanner();
     static constexpr int BannerHeight = 100;
 
 protected:
+    void changeEvent(QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
 
@@ -62,4 +69,5 @@ private:
     void showCount();
 
     bool m_closing = false;
+    bool m_kioskPending = false;
 };

@@ -35,10 +35,10 @@ int main(int argc, char *argv[])
 
     TPeruselleForm mainForm;
     delete splash;
-    // The screen's size first, for desktops whose window manager does not
-    // maximise on request (a borderless window often is not).
+    // The screen's size first, for a session without a window manager to
+    // make the window full-screen.
     if (const QScreen *screen = QGuiApplication::primaryScreen())
-        mainForm.setGeometry(screen->availableGeometry());
-    mainForm.showMaximized();
+        mainForm.setGeometry(screen->geometry());
+    mainForm.ShowKiosk();
     return app.exec();
 }

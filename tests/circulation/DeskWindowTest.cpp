@@ -199,6 +199,26 @@ TEST_P(DeskWindowTest, ALoanLeavesTheReaderAndCancelKeepsTheScreen)
     EXPECT_EQ(status(), u"共有记录：0 条"_s);
 }
 
+// A reader with a long list of loans sees the new one at once.
+TEST_P(DeskWindowTest, ANewLoanShowsInALongList)
+{
+    TMessageRecorder answers(true);
+    const int busy = lib->reader(u"王五"_s, u"C003"_s, lib->category(60));
+    for (int i = 0; i < 40; ++i) {
+        const int lent = lib->copy(book, u"L%1"_s.arg(i, 3, 10, QChar(u'0')), u"借出"_s);
+        exec(u"INSERT INTO LoanList_tab(CopyID,BookID,ReaderID,LoanDate,IsReturn)"
+             "VALUES(%1,%2,%3,'2026-12-01',0)"_s.arg(lent).arg(book).arg(busy));
+    }
+    scan(form->EditReaderInput, u"C003"_s);
+    scan(form->EditBookInput, u"B001"_s);
+    ASSERT_EQ(lib->openLoans(copy1), 1);
+    TDataGrid *grid = form->LoanListGrid;
+    ASSERT_EQ(grid->model()->rowCount(), 41);
+    EXPECT_EQ(grid->DataSet()->FieldByName(u"CopyID"_s)->AsInteger(), copy1);
+    const QRect row = grid->visualRect(grid->currentIndex());
+    EXPECT_TRUE(grid->viewport()->rect().contains(row)) << row.y();
+}
+
 TEST_P(DeskWindowTest, ACopyThatIsOutBringsItsBorrower)
 {
     ASSERT_EQ(LendCopy(db->conn(), copy1, other, u"x"_s), TDeskOutcome::Done);

@@ -18,9 +18,15 @@
 #include <QChartView>
 #include <QBarSeries>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDateEdit>
 #include <QLabel>
 #include <QPushButton>
+#include <QGraphicsScene>
+#include <QGraphicsTextItem>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
 #include <QValueAxis>
 
 namespace {
@@ -263,6 +269,43 @@ TEST_P(LoanRecordsTest, TheChartDrawsTheHighestBarsAndSaysSo)
     EXPECT_TRUE(bars.last().endsWith(u":2"_s) || bars.last().endsWith(u":1"_s));
     EXPECT_EQ(form.ChartNote->text(), u"图表只显示前 30 名（共 35 条）。"_s);
     EXPECT_EQ(countTicks(form), (std::pair{10.0, 2.0}));
+}
+
+// Upright names under many bars show every character, on one line, inside
+// the chart.
+TEST_P(LoanRecordsTest, UprightBarNamesShowWhole)
+{
+    TTransaction tx(db->conn());
+    const QStringList names{u"万历十五年"_s, u"Hamlet Notes"_s, u"百年孤独（典藏版）上卷"_s,
+                            u"红楼梦"_s, u"围城"_s, u"Qt 6 编程入门与实践"_s, u"三体"_s, u"活着"_s,
+                            u"平凡的世界"_s, u"万物简史"_s};
+    for (int i = 0; i < names.size(); ++i) {
+        const qint64 r = reader(u"读者%1"_s.arg(i));
+        for (int n = 0; n <= names.size() - i; ++n)
+            loan(copyOf(names[i]), r, 0, 30, 0);
+    }
+    tx.Commit();
+    TLoanStatForm form;
+    form.resize(1000, 700);
+    form.show();
+    QCoreApplication::processEvents();
+    ASSERT_GT(names.size(), 8);  // upright names
+    const QRectF shown = form.LoanStatChart->chart()->rect();
+    int found = 0;
+    for (QGraphicsItem *item : form.LoanStatChart->scene()->items()) {
+        auto *label = dynamic_cast<QGraphicsTextItem *>(item);
+        if (!label || !label->isVisible() || !names.contains(label->toPlainText().trimmed()))
+            continue;
+        ++found;
+        const QString text = label->toPlainText();
+        SCOPED_TRACE(text.toStdString());
+        const QTextBlock block = label->document()->firstBlock();
+        ASSERT_TRUE(block.layout());
+        EXPECT_EQ(block.layout()->lineCount(), 1);
+        const QRectF inScene = label->sceneBoundingRect();
+        EXPECT_TRUE(shown.contains(inScene)) << inScene.top() << ' ' << inScene.bottom() << " of " << shown.bottom();
+    }
+    EXPECT_EQ(found, names.size());
 }
 
 // A calendar year's ranking is read from the loans counted per year by the

@@ -431,6 +431,63 @@ TEST_P(DataGridTest, CutOffTextsGetTooltipsAndATitleBorderFitsTheColumn)
     EXPECT_FALSE(grid->CellTextCutOff(grid->GridModel()->index(6, name)));
 }
 
+// Columns open as wide as their titles and the first rows need: codes,
+// dates and numbers whole, long texts up to a limit (their tooltip shows
+// the rest), and a sum in the footer whole under its column.
+TEST_P(DataGridTest, ColumnsOpenAsWideAsTheirContentWithinLimits)
+{
+    // A total wider than its title, and a long text far down the list that
+    // no fitting may read.
+    exec(u"UPDATE Books_tab SET TotalCount = 999999999 WHERE BookName = '数据结构'"_s);
+    exec(u"INSERT INTO Books_tab (BookName, Author, BookType, TotalCount) "
+         "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2000) "
+         "SELECT '书' || CAST(i AS VARCHAR(10)), CASE WHEN i = 2000 THEN "
+         "'一位名字非常非常非常非常非常非常长的作者' ELSE '作者' END, '图书', 1 FROM n"_s);
+    books->Close();
+    grid = std::make_unique<TDataGrid>(books);
+    grid->OpenSql(dm->BooksBaseSQL);
+    grid->SetFooterSum(u"TotalCount"_s);
+    EXPECT_LT(books->CachedRowCount(), 1000);  // the widths read the first rows only
+
+    const TGridTitleHeader *titles = grid->TitleHeader();
+    const int cap = grid->LongTextWidth();
+    for (int c = 0; c < grid->GridModel()->columnCount(); ++c) {
+        if (grid->isColumnHidden(c))
+            continue;
+        const TField *field = grid->FieldAt(c);
+        SCOPED_TRACE(field->FieldName().toStdString());
+        const bool longText = field->DataType() == Schema::ColumnType::String && field->Size() >= 50;
+        const int width = grid->columnWidth(c);
+        EXPECT_GE(width, std::min(titles->TitleWidth(c), cap));
+        EXPECT_LE(width, longText ? cap : grid->MaxColumnWidth());
+        for (int r = 0; r < int(SampleBooks().size()); ++r) {
+            if (grid->CellTextCutOff(grid->GridModel()->index(r, c))) {
+                EXPECT_TRUE(longText && width == cap) << r;
+            }
+        }
+    }
+    // Short values in a long text column: no wider than they need.
+    const int author = column(u"Author"_s);
+    EXPECT_LT(grid->columnWidth(author), cap);
+    EXPECT_EQ(grid->columnWidth(column(u"BookName"_s)), cap);  // the long title
+    const QString total = grid->FooterText(column(u"TotalCount"_s));
+    EXPECT_EQ(total, u"1000002028"_s);
+    EXPECT_GE(grid->columnWidth(column(u"TotalCount"_s)), grid->fontMetrics().horizontalAdvance(total) + 8);
+
+    // An empty list fits the titles; its first rows fit the columns, which
+    // keep their widths from then on.
+    books->Close();
+    grid = std::make_unique<TDataGrid>(books);
+    grid->SetCondition(u"none"_s, u"1=0"_s);
+    grid->OpenSql(dm->BooksBaseSQL);
+    const int emptyWidth = grid->columnWidth(column(u"BookName"_s));
+    EXPECT_LT(emptyWidth, cap);
+    grid->SetCondition(u"none"_s, {});
+    EXPECT_EQ(grid->columnWidth(column(u"BookName"_s)), cap);
+    grid->SetCondition(u"short"_s, u"BookName = '数据结构'"_s);
+    EXPECT_EQ(grid->columnWidth(column(u"BookName"_s)), cap);
+}
+
 TEST_P(DataGridTest, FindDialogMovesToTheNextMatch)
 {
     TGridFindForm *find = ShowGridFindDialog(grid.get());

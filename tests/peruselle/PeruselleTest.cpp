@@ -10,6 +10,7 @@
 #include "data/DataSet.h"
 #include "forms/DBControls.h"
 #include "forms/DataGrid.h"
+#include "forms/GridTitleHeader.h"
 #include "peruselle/BookDetailsFrm.h"
 #include "peruselle/PeruselleFrm.h"
 
@@ -310,6 +311,48 @@ TEST_P(PeruselleTest, OnlyTheCloseButtonEndsTheTerminal)
 
     form->BtnClose->click();
     EXPECT_FALSE(form->isVisible());
+}
+
+// Whatever the window manager does to the window (its menu's "Iconify",
+// a restore or maximise), it comes straight back full-screen; only the
+// close button ends it.
+TEST_P(PeruselleTest, ComesBackFullScreenFromWhatTheWindowManagerOffers)
+{
+    start();
+    form->ShowKiosk();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(form->windowState() & Qt::WindowFullScreen);
+    for (const Qt::WindowState taken : {Qt::WindowMinimized, Qt::WindowNoState, Qt::WindowMaximized,
+                                        Qt::WindowMinimized}) {
+        SCOPED_TRACE(int(taken));
+        form->setWindowState(taken);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(form->windowState() & ~Qt::WindowActive, Qt::WindowFullScreen);
+        EXPECT_TRUE(form->isVisible());
+    }
+    form->BtnClose->click();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(form->isVisible());
+}
+
+// At 1366 pixels the list shows most of its columns, each title whole.
+TEST_P(PeruselleTest, TheListShowsManyColumnsAt1366)
+{
+    start();
+    form->setGeometry(0, 0, 1366, 768);
+    QCoreApplication::processEvents();
+    const TDataGrid &grid = *form->DataGrid;
+    const int room = grid.viewport()->width();
+    int whole = 0;
+    for (int c : grid.VisualColumns()) {
+        if (grid.isColumnHidden(c) || grid.columnViewportPosition(c) >= room)
+            continue;
+        SCOPED_TRACE(grid.ColumnCaption(c).toStdString());
+        EXPECT_GE(grid.columnWidth(c), std::min(grid.TitleHeader()->TitleWidth(c), grid.LongTextWidth()));
+        if (grid.columnViewportPosition(c) + grid.columnWidth(c) <= room)
+            ++whole;
+    }
+    EXPECT_GE(whole, 12);
 }
 
 TEST_P(PeruselleTest, FinderBmpInTheCurrentFolderReplacesTheBanner)
