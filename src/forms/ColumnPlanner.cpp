@@ -113,7 +113,7 @@ TColumnPlanner::TNeeds TColumnPlanner::measure(QPaintDevice *device, const TGrid
                 continue;
             const bool whole = KeepsWhole(text, kinds[c]);
             for (const QString &line : text.split(u'\n')) {
-                const double w = metrics.horizontalAdvance(line);
+                const double w = metrics.horizontalAdvance(line) * (whole ? WholeSlack : 1.0);
                 widest[c] = std::max(widest[c], w);
                 if (whole)
                     unit[c] = std::max(unit[c], w);

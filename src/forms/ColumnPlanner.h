@@ -41,6 +41,11 @@ public:
     // Text without spaces up to this many characters is taken as a code.
     static constexpr int LongestCode = 40;
 
+    // How much wider than measured here a code, date or number is given
+    // room for: a document read elsewhere (RTF) is drawn in that program's
+    // fonts, whose digits and Latin letters may be wider.
+    double WholeSlack = 1.0;
+
     // Told of each row measured; may throw to stop.
     std::function<void(int row, int rows)> RowMeasured;
 

@@ -163,7 +163,11 @@ TColumnPlan rtfPlan(const TGridOutputSource &source)
     const int dotsPerMeter = qRound(1440 / 0.0254);
     twips.setDotsPerMeterX(dotsPerMeter);
     twips.setDotsPerMeterY(dotsPerMeter);
-    return TColumnPlanner(ExportFontName(), ExportFontSize).Plan(&twips, RtfPageWidth, source);
+    TColumnPlanner planner(ExportFontName(), ExportFontSize);
+    // Word and Writer draw 宋体's digits and Latin letters in fonts of
+    // their own, up to a fifth wider than the ones measured here.
+    planner.WholeSlack = 1.25;
+    return planner.Plan(&twips, RtfPageWidth, source);
 }
 
 // The row definition of a band: the right edges of its columns in twips,

@@ -313,7 +313,9 @@ TEST(GridPrint, RtfExportPlansItsColumnsAsThePrintDoes)
     QImage twips(1, 1, QImage::Format_RGB32);
     twips.setDotsPerMeterX(qRound(1440 / 0.0254));
     twips.setDotsPerMeterY(qRound(1440 / 0.0254));
-    const TColumnPlan plan = TColumnPlanner(ExportFontName(), ExportFontSize).Plan(&twips, 14570, source);
+    TColumnPlanner planner(ExportFontName(), ExportFontSize);
+    planner.WholeSlack = 1.25;  // room for the reading program's wider Latin fonts
+    const TColumnPlan plan = planner.Plan(&twips, 14570, source);
     ASSERT_GT(plan.bands.size(), 1);
     static const QRegularExpression fontSize(u"\\\\fs(\\d+)\\n"_s);
     const double points = fontSize.match(QString::fromLatin1(rtf)).captured(1).toDouble() / 2;
@@ -342,7 +344,7 @@ TEST(GridPrint, RtfExportPlansItsColumnsAsThePrintDoes)
         for (int right : edges) {
             const QString value = source.rows[0][column];
             if (TColumnPlanner::KeepsWhole(value, source.Kind(column))) {
-                EXPECT_GE(right - left - 2 * gap, metrics.horizontalAdvance(value)) << value.toStdString();
+                EXPECT_GE(right - left - 2 * gap, 1.2 * metrics.horizontalAdvance(value)) << value.toStdString();
             }
             left = right;
             ++column;
