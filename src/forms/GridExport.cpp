@@ -1,10 +1,15 @@
 #include "GridExport.h"
 
+#include "ColumnPlanner.h"
+
 #include "data/DbError.h"
 
 #include <QBuffer>
 #include <QDate>
+#include <QTime>
 #include <QFile>
+#include <QImage>
+#include <QLocale>
 #include <QSaveFile>
 #include <QStringEncoder>
 
@@ -144,37 +149,54 @@ QByteArray rtfFontName()
     return out;
 }
 
-// The row definition: the right edges of the columns in twips, fitted into
-// the width of an A4 page between its margins, each cell with single lines
-// all round (Writer draws no row-wide borders). The header row is repeated
-// on every page its table runs over.
-QByteArray rtfRowDefinition(const TGridOutputSource &source, bool header)
+// An A4 landscape page with margins of 2 cm, in twips: wide lists read
+// best across the long side, and the columns are planned as a print plans
+// them (codes, dates and numbers whole, the font smaller and the columns
+// in parts where they do not fit).
+constexpr int RtfPaperWidth = 16838, RtfPaperHeight = 11906, RtfMargin = 1134;
+constexpr int RtfPageWidth = RtfPaperWidth - 2 * RtfMargin;
+
+TColumnPlan rtfPlan(const TGridOutputSource &source)
 {
-    constexpr int pageWidth = 9638;
-    constexpr int twipsPerPixel = 15;
-    qint64 total = 0;
-    for (int c = 0; c < source.ColumnCount(); ++c)
-        total += std::max(source.ColumnWidth(c), 1) * twipsPerPixel;
-    const double scale = total > pageWidth ? double(pageWidth) / double(total) : 1.0;
-    QByteArray out = header ? "\\trowd\\trgaph70\\trleft0\\trhdr" : "\\trowd\\trgaph70\\trleft0";
+    // Measured on a device of 1440 dots an inch: device pixels are twips.
+    QImage twips(1, 1, QImage::Format_RGB32);
+    const int dotsPerMeter = qRound(1440 / 0.0254);
+    twips.setDotsPerMeterX(dotsPerMeter);
+    twips.setDotsPerMeterY(dotsPerMeter);
+    TColumnPlanner planner(ExportFontName(), ExportFontSize);
+    // Word and Writer draw 宋体's digits and Latin letters in fonts of
+    // their own, up to a fifth wider than the ones measured here.
+    planner.WholeSlack = 1.25;
+    return planner.Plan(&twips, RtfPageWidth, source);
+}
+
+// The row definition of a band: the right edges of its columns in twips,
+// each cell with single lines all round (Writer draws no row-wide
+// borders). The header row is repeated on every page its table runs over.
+QByteArray rtfRowDefinition(const TColumnPlan &plan, const QList<int> &band, bool header)
+{
+    const QByteArray gap = QByteArray::number(qRound(plan.pad));
+    QByteArray out = "\\trowd\\trgaph" + gap + "\\trleft0" + (header ? "\\trhdr" : "");
     double x = 0;
-    for (int c = 0; c < source.ColumnCount(); ++c) {
-        x += std::max(source.ColumnWidth(c), 1) * twipsPerPixel * scale;
+    for (int c : band) {
+        x += plan.widths[c];
         out += "\\clbrdrt\\brdrs\\brdrw10\\clbrdrl\\brdrs\\brdrw10\\clbrdrb\\brdrs\\brdrw10"
-               "\\clbrdrr\\brdrs\\brdrw10\\cellx" + QByteArray::number(int(x));
+               "\\clbrdrr\\brdrs\\brdrw10\\cellx" + QByteArray::number(qRound(x));
     }
     return out + '\n';
 }
 
 // A row: one paragraph opened for all its cells, the alignment said where
 // it changes. `row` -1 is the header.
-QByteArray rtfRow(const TGridOutputSource &source, const QByteArray &definition, int row)
+QByteArray rtfRow(const TGridOutputSource &source, const QList<int> &band, const QByteArray &definition,
+                  int row)
 {
     QByteArray out = definition + "\\pard\\intbl";
     bool right = false;
-    for (int c = 0; c < source.ColumnCount(); ++c) {
+    for (int i = 0; i < band.size(); ++i) {
+        const int c = band[i];
         const bool numeric = row >= 0 && source.IsNumeric(c);
-        if (numeric != right || c == 0)
+        if (numeric != right || i == 0)
             out += numeric ? "\\qr" : "\\ql";
         right = numeric;
         if (row < 0)
@@ -189,25 +211,38 @@ QByteArray rtfRow(const TGridOutputSource &source, const QByteArray &definition,
 
 void writeRtf(QIODevice &out, const TGridOutputSource &source)
 {
+    const TColumnPlan plan = rtfPlan(source);
+    const QByteArray fontSize = QByteArray::number(qRound(plan.fontSize * 2));
     put(out, "{\\rtf1\\ansi\\ansicpg936\\deff0\\deflang2052\n{\\fonttbl{\\f0\\fnil\\fcharset134 "
                  + rtfFontName() + ";}}\n"
-                 "\\paperw11906\\paperh16838\\margl1134\\margr1134\\margt850\\margb850\n"
-                 "\\uc1\\pard\\plain\\f0\\fs" + QByteArray::number(ExportFontSize * 2) + "\n");
+                 "\\paperw" + QByteArray::number(RtfPaperWidth) + "\\paperh" + QByteArray::number(RtfPaperHeight)
+                 + "\\landscape\\margl" + QByteArray::number(RtfMargin) + "\\margr" + QByteArray::number(RtfMargin)
+                 + "\\margt850\\margb850\n"
+                 "\\uc1\\pard\\plain\\f0\\fs" + fontSize + "\n");
     if (!source.Title().isEmpty())
         put(out, "{\\pard\\qc\\b\\fs28 " + rtfText(source.Title()) + "\\par}\n");
-    const QByteArray header = rtfRow(source, rtfRowDefinition(source, true), -1);
-    const QByteArray definition = rtfRowDefinition(source, false);
-    QByteArray chunk = header;
-    for (int r = 0; r < source.RowCount(); ++r) {
-        if (r > 0 && r % RtfRowsPerTable == 0)
-            chunk += "{\\pard\\fs2\\sl-20\\slmult0\\par}\n" + header;
-        chunk += rtfRow(source, definition, r);
-        if (r % FlushEvery == 0) {
-            put(out, chunk);
-            chunk.clear();
+    for (int b = 0; b < plan.bands.size(); ++b) {
+        const QList<int> &band = plan.bands[b];
+        QByteArray chunk;
+        if (b > 0)
+            chunk += "\\pard\\page\\par\n";
+        if (const QString note = TColumnPlanner::BandNote(plan, b); !note.isEmpty())
+            chunk += "{\\pard " + rtfText(note) + "\\par}\n";
+        const QByteArray header = rtfRow(source, band, rtfRowDefinition(plan, band, true), -1);
+        const QByteArray definition = rtfRowDefinition(plan, band, false);
+        chunk += header;
+        for (int r = 0; r < source.RowCount(); ++r) {
+            if (r > 0 && r % RtfRowsPerTable == 0)
+                chunk += "{\\pard\\fs2\\sl-20\\slmult0\\par}\n" + header;
+            chunk += rtfRow(source, band, definition, r);
+            if (r % FlushEvery == 0) {
+                put(out, chunk);
+                chunk.clear();
+            }
         }
+        put(out, chunk);
     }
-    put(out, chunk + "\\pard\\par\n}\n");
+    put(out, "\\pard\\par\n}\n");
 }
 
 // --- HTML -----------------------------------------------------------------------
@@ -223,22 +258,62 @@ QString htmlHead(const QString &title)
              "th{background:#e8e8e8}\ntd.n{text-align:right}\n"
              // Text read by a spreadsheet stays text: "00000001" is no 1,
              // a name that begins with "=" no formula.
-             "td{mso-number-format:\"\\@\"}\ntd.n,td.d{mso-number-format:General}\n"
+             "td{mso-number-format:\"\\@\"}\ntd.n{mso-number-format:General}\n"
+             // Money with its two decimals, dates as dates, a line break
+             // kept inside its cell.
+             "td.m{text-align:right;mso-number-format:\"0\\.00\"}\n"
+             "td.d{mso-number-format:\"yyyy\\-mm\\-dd\"}\ntd.t{mso-number-format:\"yyyy\\-mm\\-dd hh:mm:ss\"}\n"
+             "br{mso-data-placement:same-cell}\n"
              "</style>\n</head>\n<body>\n"_s;
 }
 
-// A cell's opening tag by its kind: text in the text format a spreadsheet
-// honours ("@": the style sheet's for Excel, the cell's sdnum for
-// LibreOffice), numbers and dates as they are.
-QString htmlCellTag(TGridOutputSource::TKind kind)
+QString shortest(double value)
 {
+    return QString::number(value, 'g', QLocale::FloatingPointShortest);
+}
+
+QString htmlText(const QString &text)
+{
+    QString out = text.toHtmlEscaped();
+    out.remove(u'\r');
+    return out.replace(u'\n', u"<br>"_s);
+}
+
+// A cell by its kind: text in the text format a spreadsheet honours ("@":
+// the style sheet's for Excel, the cell's sdnum for LibreOffice); numbers
+// as they are; money and dates with their value and format for both (for
+// LibreOffice the value in sdval, a date as days since 1899-12-30).
+QString htmlCell(TGridOutputSource::TKind kind, const QString &text)
+{
+    using TKind = TGridOutputSource::TKind;
+    const QString shown = htmlText(text);
     switch (kind) {
-    case TGridOutputSource::TKind::Number:
-    case TGridOutputSource::TKind::Money: return u"<td class=\"n\">"_s;
-    case TGridOutputSource::TKind::Date: return u"<td class=\"d\">"_s;
-    case TGridOutputSource::TKind::Text: break;
+    case TKind::Number: return u"<td class=\"n\">"_s + shown + u"</td>"_s;
+    case TKind::Money: {
+        bool ok = false;
+        const double value = text.toDouble(&ok);
+        if (!ok)
+            return u"<td class=\"n\">"_s + shown + u"</td>"_s;
+        return u"<td class=\"m\" sdval=\"%1\" sdnum=\"2052;0;0.00\">"_s.arg(shortest(value)) + shown
+               + u"</td>"_s;
     }
-    return u"<td sdnum=\"2052;0;@\">"_s;
+    case TKind::Date: {
+        // A date, or a date and a time: no time zone comes into it.
+        const QDate day = QDate::fromString(text.section(u' ', 0, 0), Qt::ISODate);
+        const QTime time = QTime::fromString(text.section(u' ', 1), u"HH:mm:ss"_s);
+        const bool timed = text.contains(u' ');
+        if (!day.isValid() || (timed && !time.isValid()))
+            break;
+        const double days = double(QDate(1899, 12, 30).daysTo(day))
+                            + (timed ? time.msecsSinceStartOfDay() / 86400000.0 : 0.0);
+        return (timed ? u"<td class=\"t\" sdval=\"%1\" sdnum=\"2052;0;YYYY-MM-DD HH:MM:SS\">"_s
+                      : u"<td class=\"d\" sdval=\"%1\" sdnum=\"2052;0;YYYY-MM-DD\">"_s)
+                   .arg(shortest(days))
+               + shown + u"</td>"_s;
+    }
+    case TKind::Text: break;
+    }
+    return u"<td sdnum=\"2052;0;@\">"_s + shown + u"</td>"_s;
 }
 
 QString htmlRow(const TGridOutputSource &source, int row)
@@ -248,7 +323,7 @@ QString htmlRow(const TGridOutputSource &source, int row)
         if (row < 0)
             out += u"<th>"_s + source.Caption(c).toHtmlEscaped() + u"</th>"_s;
         else
-            out += htmlCellTag(source.Kind(c)) + source.Cell(row, c).toHtmlEscaped() + u"</td>"_s;
+            out += htmlCell(source.Kind(c), source.Cell(row, c));
     }
     return out + u"</tr>\n"_s;
 }
@@ -353,7 +428,12 @@ struct TXlsxFormats {
 
 // A cell as a number or a date where its text is one, else as text (a
 // string cell never becomes a formula).
-void writeXlsxCell(lxw_worksheet *sheet, int row, int column, const QString &text, TKind kind,
+// Excel's day numbers count 1900 as a leap year, so days before March
+// 1900 would come out a day off (or not at all): those dates stay text.
+const QDate FirstXlsxDate(1900, 3, 1);
+
+// Writes a cell; false when its text had to be cut to the cell's limit.
+bool writeXlsxCell(lxw_worksheet *sheet, int row, int column, const QString &text, TKind kind,
                    const TXlsxFormats &formats, const QString &fileName)
 {
     lxw_format *format = formats.of(kind);
@@ -363,22 +443,27 @@ void writeXlsxCell(lxw_worksheet *sheet, int row, int column, const QString &tex
         if (ok) {
             check(worksheet_write_number(sheet, lxw_row_t(row), lxw_col_t(column), value, format),
                   fileName);
-            return;
+            return true;
         }
     } else if (kind == TKind::Date) {
         const QDate day = QDate::fromString(text, Qt::ISODate);
-        if (day.isValid()) {
+        if (day.isValid() && day >= FirstXlsxDate) {
             lxw_datetime when{day.year(), day.month(), day.day(), 0, 0, 0};
             check(worksheet_write_datetime(sheet, lxw_row_t(row), lxw_col_t(column), &when, format),
                   fileName);
-            return;
+            return true;
         }
         format = formats.text;
     }
-    // A cell holds at most 32767 characters.
-    const QByteArray utf8 = text.left(32767).toUtf8();
+    // A cell holds at most MaxCellText UTF-16 units; the cut never parts
+    // the two halves of a character beyond the BMP.
+    qsizetype keep = std::min(text.size(), qsizetype(TXlsxGridExporter::MaxCellText));
+    if (keep < text.size() && keep > 0 && text.at(keep - 1).isHighSurrogate())
+        --keep;
+    const QByteArray utf8 = text.left(keep).toUtf8();
     check(worksheet_write_string(sheet, lxw_row_t(row), lxw_col_t(column), utf8.constData(), format),
           fileName);
+    return keep == text.size();
 }
 
 } // namespace
@@ -451,6 +536,7 @@ void TXlsxGridExporter::Write(const TGridOutputSource &source, const QString &fi
         throw TDbError(u"Excel 工作表最多容纳 %1 行，要导出的 %2 行太多了。请先筛选，或选中要导出的行。"_s
                            .arg(MaxRows)
                            .arg(source.RowCount()));
+    Notes.clear();
     TWorkbook workbook(fileName);
     lxw_worksheet *sheet = workbook_add_worksheet(workbook.book(), nullptr);
     const TXlsxFormats formats(workbook.book());
@@ -466,12 +552,22 @@ void TXlsxGridExporter::Write(const TGridOutputSource &source, const QString &fi
     QList<TKind> kinds;
     for (int c = 0; c < source.ColumnCount(); ++c)
         kinds.append(source.Kind(c));
+    int cut = 0;
+    QString firstCut;
     for (int r = 0; r < source.RowCount(); ++r) {
         for (int c = 0; c < source.ColumnCount(); ++c) {
             const QString cell = source.Cell(r, c);
-            if (!cell.isEmpty())
-                writeXlsxCell(sheet, r + 1, c, cell, kinds[c], formats, fileName);
+            if (cell.isEmpty() || writeXlsxCell(sheet, r + 1, c, cell, kinds[c], formats, fileName))
+                continue;
+            if (cut++ == 0)
+                firstCut = u"工作表第 %1 行“%2”"_s.arg(r + 2).arg(source.Caption(c));
         }
     }
     workbook.close();
+    if (cut > 0)
+        Notes.append(u"有 %1 个单元格的内容超过 Excel 单元格的上限 %2 个字符，超出的部分未导出"
+                     "（第一个是%3）。要保留全文，请导出为其他格式。"_s
+                         .arg(cut)
+                         .arg(MaxCellText)
+                         .arg(firstCut));
 }

@@ -8,6 +8,7 @@
 #include "GridOutputSource.h"
 
 #include <QString>
+#include <QStringList>
 
 inline constexpr int ExportFontSize = 9;
 QString ExportFontName();  // "宋体"
@@ -22,6 +23,9 @@ public:
 
     QString Label() const;    // the part before "="
     QString Pattern() const;  // the part after "=", such as "*.xlsx"
+
+    // What the last Write could not keep as it was, in the user's words.
+    mutable QStringList Notes;
 };
 
 class TRtfGridExporter : public TGridExporter
@@ -40,6 +44,9 @@ public:
     void Write(const TGridOutputSource &source, const QString &fileName) const override;
     // A worksheet holds at most this many rows below its title row.
     static constexpr int MaxRows = 1048575;
+    // A cell holds at most this many characters (UTF-16 units); a longer
+    // text is cut and Notes says so.
+    static constexpr int MaxCellText = 32767;
 };
 
 class THtmlGridExporter : public TGridExporter

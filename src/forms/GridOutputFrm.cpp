@@ -278,6 +278,8 @@ void ExportGrid(TDataGrid *grid, const TGridExporter &exporter, const QString &f
         const auto restore = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
         exporter.Write(source, fileName);
     }
+    if (!exporter.Notes.isEmpty())
+        ShowInfo(exporter.Notes.join(u'\n'));
     if (openAfter)
         RunProgram(fileName);
 }
@@ -286,8 +288,11 @@ bool ConfirmLargePrint(int rows)
 {
     if (rows <= LargePrintRows)
         return true;
-    return AskConfirm(u"要打印的记录共有 %1 条，生成打印预览需要较长的时间。\n"
-                      "可以先筛选，或选中要打印的行。是否继续？"_s.arg(rows));
+    return AskConfirm(u"要打印的记录共有 %1 条，生成打印预览需要较长的时间，"
+                      "预览只显示前 %2 页（打印时打印全部）。\n"
+                      "可以先筛选，或选中要打印的行；要查看全部内容，请导出为 PDF 文件。是否继续？"_s
+                          .arg(rows)
+                          .arg(PubPrintGrid().PreviewPageLimit));
 }
 
 bool ConfirmLargePdf(int rows)

@@ -39,6 +39,7 @@ public:
         bool numeric = false;
         int width = 100;
         bool date = false;
+        bool money = false;
     };
 
     QString title;
@@ -48,10 +49,15 @@ public:
     QString Title() const override { return title; }
     int ColumnCount() const override { return int(columns.size()); }
     QString Caption(int column) const override { return columns.value(column).caption; }
-    bool IsNumeric(int column) const override { return columns.value(column).numeric; }
+    bool IsNumeric(int column) const override
+    {
+        return columns.value(column).numeric || columns.value(column).money;
+    }
     TKind Kind(int column) const override
     {
-        return columns.value(column).date ? TKind::Date : TGridOutputSource::Kind(column);
+        if (columns.value(column).date)
+            return TKind::Date;
+        return columns.value(column).money ? TKind::Money : TGridOutputSource::Kind(column);
     }
     int ColumnWidth(int column) const override { return columns.value(column).width; }
     int RowCount() const override { return int(rows.size()); }

@@ -9,9 +9,12 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QFontMetricsF>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
+#include <QProgressDialog>
+#include <QScopeGuard>
 #include <QTextDocument>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -23,26 +26,9 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// The smallest grid font a page is shrunk to before its columns are split.
-constexpr double MinFontSize = 7;
-
-// Fonts on paper. Noto Sans CJK, which the system picks for Chinese where
-// the named font is missing, gives PDFs a wrong text layer (its radicals
-// share glyphs with the ideographs, so 人 is written as the radical ⼈, and
-// digits after a Latin letter are lost): WenQuanYi Zen Hei comes next, then
-// the Hanazono fonts for the rare characters of names (beyond the BMP).
-QStringList paperFamilies(const QString &family)
-{
-    return {family, u"WenQuanYi Zen Hei"_s, u"HanaMinA"_s, u"HanaMinB"_s};
-}
-
 QFont paperFont(const QString &family, double pointSize, bool bold = false)
 {
-    QFont font(family);
-    font.setFamilies(paperFamilies(family));
-    font.setPointSizeF(pointSize);
-    font.setBold(bold);
-    return font;
+    return TColumnPlanner::PaperFont(family, pointSize, bold);
 }
 
 // A rich-text block in the paper fonts, each run keeping its own first.
@@ -64,19 +50,14 @@ void setPaperHtml(QTextDocument &doc, const QString &html, const QFont &font)
         cursor.setPosition(position);
         cursor.setPosition(position + length, QTextCursor::KeepAnchor);
         QTextCharFormat format;
-        format.setFontFamilies(paperFamilies(family));
+        format.setFontFamilies(TColumnPlanner::PaperFamilies(family));
         cursor.mergeCharFormat(format);
     }
 }
 
-bool wraps(const TGridOutputSource &source, int column)
-{
-    return source.Kind(column) == TGridOutputSource::TKind::Text;
-}
-
-// A text laid out in `width`: text columns wrap at word boundaries, or
-// anywhere where a word is wider than the column (Chinese has no spaces);
-// numbers and dates stay on one line.
+// A text laid out in `width`: text wraps at word boundaries, or anywhere
+// where a word is wider than the column (Chinese has no spaces); codes,
+// dates and numbers stay on one line.
 struct TCellLines {
     QList<int> starts;      // where each line begins in the text
     QList<double> heights;  // each line's height
@@ -127,108 +108,12 @@ TCellLines cellLines(const QString &text, const QFont &font, QPaintDevice *devic
 
 } // namespace
 
-// What each column needs at the printer's base size: at least (numbers and
-// dates whole, text four characters wide) and to show on one line.
-struct TGridPrinter::TColumnNeeds {
-    QList<double> least;
-    QList<double> whole;
-};
-
-TGridPrinter::TColumnNeeds TGridPrinter::MeasureColumns(QPaintDevice *device,
-                                                        const TGridOutputSource &source) const
-{
-    const QFont base = paperFont(FontName, FontSize);
-    const QFontMetricsF metrics(base, device);
-    const QFontMetricsF bold(paperFont(FontName, FontSize, true), device);
-    const double pad = metrics.height() * 0.25;
-    const double em = metrics.horizontalAdvance(u"国"_s);
-    const int columns = source.ColumnCount();
-    const int rows = source.RowCount();
-    QList<double> widest(columns, 0.0);
-    for (int r = 0; r < rows; ++r) {
-        if (r % ProgressStep == 0)
-            reportProgress(r, 2 * rows);
-        for (int c = 0; c < columns; ++c)
-            for (const QString &line : source.Cell(r, c).split(u'\n'))
-                widest[c] = std::max(widest[c], metrics.horizontalAdvance(line));
-    }
-    TColumnNeeds needs;
-    for (int c = 0; c < columns; ++c) {
-        const double caption = bold.horizontalAdvance(source.Caption(c));
-        // Measured once at the base size and scaled: a little room for the
-        // rounding of smaller sizes.
-        const double whole = (std::max(widest[c], caption) + 2 * pad) * 1.03 + 2;
-        needs.whole.append(whole);
-        needs.least.append(wraps(source, c) ? std::min(whole, 4 * em + 2 * pad)
-                                            : (widest[c] + 2 * pad) * 1.03 + 2);
-    }
-    return needs;
-}
-
-TGridPrinter::TColumnPlan TGridPrinter::FitColumns(const TColumnNeeds &needs, double pageWidth,
-                                                   const TGridOutputSource &source) const
-{
-    const QList<double> &least = needs.least, &whole = needs.whole;
-    const int columns = int(least.size());
-    const auto sum = [](const QList<double> &widths, const QList<int> &which) {
-        double total = 0;
-        for (int c : which)
-            total += widths[c];
-        return total;
-    };
-    QList<int> all;
-    for (int c = 0; c < columns; ++c)
-        all.append(c);
-
-    TColumnPlan plan;
-    plan.fontSize = FontSize;
-    while (plan.fontSize > MinFontSize && sum(least, all) * plan.fontSize / FontSize > pageWidth)
-        plan.fontSize = std::max(MinFontSize, plan.fontSize - 0.5);
-    const double scale = plan.fontSize / FontSize;
-    // Columns that still do not fit go on pages of their own, left to right.
-    plan.bands.append(QList<int>());
-    double used = 0;
-    for (int c = 0; c < columns; ++c) {
-        if (!plan.bands.last().isEmpty() && used + least[c] * scale > pageWidth) {
-            plan.bands.append(QList<int>());
-            used = 0;
-        }
-        plan.bands.last().append(c);
-        used += least[c] * scale;
-    }
-    // Within a band the text columns take the width that puts their longest
-    // values on as few lines as the page allows, all about as many (so no
-    // one narrow column makes every row tall); what is left after one line
-    // each is shared by every column by its width on screen.
-    plan.widths.resize(columns);
-    for (const QList<int> &band : plan.bands) {
-        const auto widthsFor = [&](double lines) {
-            for (int c : band)
-                plan.widths[c] = std::max(least[c], whole[c] / lines) * scale;
-            return sum(plan.widths, band);
-        };
-        double few = 1, many = 1;
-        while (widthsFor(many) > pageWidth && many < 1e6)
-            many *= 2;
-        for (int step = 0; step < 40 && many - few > 0.01; ++step) {
-            const double mid = (few + many) / 2;
-            (widthsFor(mid) > pageWidth ? few : many) = mid;
-        }
-        widthsFor(many);
-        const double spare = pageWidth - sum(plan.widths, band);
-        double screen = 0;
-        for (int c : band)
-            screen += std::max(source.ColumnWidth(c), 1);
-        for (int c : band)
-            plan.widths[c] += std::max(spare, 0.0) * std::max(source.ColumnWidth(c), 1) / screen;
-    }
-    return plan;
-}
-
 TGridPrinter::TColumnPlan TGridPrinter::PlanColumns(QPaintDevice *device, double pageWidth,
                                                     const TGridOutputSource &source) const
 {
-    return FitColumns(MeasureColumns(device, source), pageWidth, source);
+    TColumnPlanner planner(FontName, FontSize);
+    planner.RowMeasured = [this](int row, int rows) { reportProgress(row, 2 * rows); };
+    return planner.Plan(device, pageWidth, source);
 }
 
 void TGridPrinter::reportProgress(int done, int total) const
@@ -243,9 +128,9 @@ class TGridPrinter::TPager
 public:
     TPager(const TGridPrinter &printer, QPaintDevice *device, const QRectF &page,
            const TGridOutputSource &source, std::function<void(const TPrintPage &)> emitPage,
-           TColumnPlan plan, const QString &turnedNote = {})
+           TColumnPlan plan, int pageLimit = 0)
         : m_printer(printer), m_device(device), m_page(page), m_source(source),
-          m_emit(std::move(emitPage)), m_turnedNote(turnedNote),
+          m_emit(std::move(emitPage)), m_pageLimit(pageLimit),
           m_plan(std::move(plan)),
           m_font(paperFont(printer.FontName, m_plan.fontSize)),
           m_bold(paperFont(printer.FontName, m_plan.fontSize, true))
@@ -254,9 +139,22 @@ public:
         m_pad = metrics.height() * 0.25;
         m_footerHeight = metrics.height() * 2;
         m_bottom = m_page.bottom() - m_footerHeight;
+        for (int c = 0; c < source.ColumnCount(); ++c)
+            m_kinds.append(source.Kind(c));
     }
 
     void run()
+    {
+        try {
+            layOutAll();
+        } catch (const TLimitReached &) {
+        }
+    }
+
+private:
+    struct TLimitReached {};
+
+    void layOutAll()
     {
         startPage();
         placeHtml(m_printer.Substituted(m_printer.BeforeGridText));
@@ -277,7 +175,6 @@ public:
         finishPage();
     }
 
-private:
     double width(int c) const { return m_plan.widths[c]; }
     double left(int c) const
     {
@@ -320,6 +217,15 @@ private:
     {
         finishPage();
         startPage();
+        if (m_pageLimit > 0 && m_current.number > m_pageLimit) {
+            // One more page says where the pages end and why.
+            const QString note = u"打印预览只显示前 %1 页。打印时仍打印全部记录；"
+                                 "要查看全部内容，请导出为 PDF 文件。"_s.arg(m_pageLimit);
+            const double h = QFontMetricsF(m_font, m_device).height() * 2;
+            m_current.items.append({TPrintItem::Note, QRectF(m_page.left(), m_y, m_page.width(), h), note});
+            finishPage();
+            throw TLimitReached();
+        }
         if (repeatTitles)
             placeTitles();
     }
@@ -339,16 +245,10 @@ private:
         m_y += h + m_pad;
     }
 
-    // Tells the reader of the paper why it is turned or in parts.
+    // Tells the reader of the paper that it is in parts.
     void placeNote(int band)
     {
-        QString note = m_turnedNote;
-        if (m_plan.bands.size() > 1)
-            note += u"（列数较多，分 %1 部分打印，此为第 %2 部分：第 %3–%4 列）"_s
-                        .arg(m_plan.bands.size())
-                        .arg(band + 1)
-                        .arg(m_band.first() + 1)
-                        .arg(m_band.last() + 1);
+        const QString note = TColumnPlanner::BandNote(m_plan, band);
         if (note.isEmpty())
             return;
         const double h = QFontMetricsF(m_font, m_device).height() + m_pad;
@@ -375,6 +275,7 @@ private:
         struct Cell {
             int column;
             QString text;
+            bool wrap;
             TCellLines lines;
             int next = 0;  // the first line not yet placed
         };
@@ -382,9 +283,10 @@ private:
         double h = 0;
         for (int c : m_band) {
             const QString text = m_source.Cell(r, c);
-            TCellLines lines = cellLines(text, m_font, m_device, width(c) - 2 * m_pad, wraps(m_source, c));
+            const bool wrap = !TColumnPlanner::KeepsWhole(text, m_kinds[c]);
+            TCellLines lines = cellLines(text, m_font, m_device, width(c) - 2 * m_pad, wrap);
             h = std::max(h, lines.total());
-            cells.append({c, text, std::move(lines)});
+            cells.append({c, text, wrap, std::move(lines)});
         }
         h += 2 * m_pad;
         if (m_y + h > m_bottom && m_y > m_titlesBottom && h <= m_bottom - m_titlesBottom)
@@ -417,7 +319,7 @@ private:
                 const int c = cells[i].column;
                 m_current.items.append({TPrintItem::Cell, QRectF(left(c), m_y, width(c), rowH), parts[i].first,
                                         m_source.IsNumeric(c) ? Qt::AlignRight : Qt::AlignLeft,
-                                        wraps(m_source, c)});
+                                        cells[i].wrap});
                 cells[i].next = parts[i].second;
             }
             m_y += rowH;
@@ -432,8 +334,9 @@ private:
     QRectF m_page;
     const TGridOutputSource &m_source;
     std::function<void(const TPrintPage &)> m_emit;
-    QString m_turnedNote;
+    int m_pageLimit;
     TColumnPlan m_plan;
+    QList<TGridOutputSource::TKind> m_kinds;
     QList<int> m_band;
     QFont m_font;
     QFont m_bold;
@@ -569,38 +472,28 @@ bool TGridPrinter::TextFits(const TPrintItem &item, const TPrintPage &page, QPai
     return fits;
 }
 
-int TGridPrinter::Print(QPrinter *printer, const TGridOutputSource &source) const
+int TGridPrinter::Print(QPrinter *printer, const TGridOutputSource &source, int pageLimit) const
 {
-    const auto paintSize = [&] { return QSizeF(printer->pageLayout().paintRectPixels(printer->resolution()).size()); };
-    const auto pageWidth = [&] { return paintSize().width(); };
-    const TColumnNeeds needs = MeasureColumns(printer, source);
-    TColumnPlan plan = FitColumns(needs, pageWidth(), source);
-    // Columns that do not fit across a portrait page are turned to
-    // landscape, where that shrinks or splits them less.
-    QString turned;
-    if (printer->pageLayout().orientation() == QPageLayout::Portrait
-        && (plan.bands.size() > 1 || plan.fontSize < FontSize)) {
-        printer->setPageOrientation(QPageLayout::Landscape);
-        TColumnPlan landscape = FitColumns(needs, pageWidth(), source);
-        if (landscape.bands.size() < plan.bands.size()
-            || (landscape.bands.size() == plan.bands.size() && landscape.fontSize > plan.fontSize)) {
-            plan = std::move(landscape);
-            turned = u"（列数较多，已改为横向打印）"_s;
-        } else {
-            printer->setPageOrientation(QPageLayout::Portrait);
-        }
-    }
+    const QSizeF paintSize(printer->pageLayout().paintRectPixels(printer->resolution()).size());
+    // The orientation is the user's: columns too many for it make the font
+    // smaller and then go on pages of their own.
+    TColumnPlan plan = PlanColumns(printer, paintSize.width(), source);
+    m_beyondBmp.clear();
     QPainter painter;
     if (!painter.begin(printer))
         return 0;
-    const QRectF page(QPointF(0, 0), paintSize());
+    const QRectF page(QPointF(0, 0), paintSize);
     int count = 0;
     TPager(*this, printer, page, source, [&](const TPrintPage &p) {
         if (count++ > 0)
             printer->newPage();
-        for (const TPrintItem &item : p.items)
+        for (const TPrintItem &item : p.items) {
             paintItem(painter, item, p.font, p.pad);
-    }, std::move(plan), turned).run();
+            for (qsizetype i = 0; i + 1 < item.text.size(); ++i)
+                if (item.text.at(i).isHighSurrogate() && item.text.at(i + 1).isLowSurrogate())
+                    m_beyondBmp.insert(QChar::surrogateToUcs4(item.text.at(i), item.text.at(i + 1)));
+        }
+    }, std::move(plan), pageLimit).run();
     painter.end();
     reportProgress(2 * source.RowCount(), 2 * source.RowCount());
     return count;
@@ -614,6 +507,13 @@ int TGridPrinter::Print(QPrinter *printer) const
     return Print(printer, source);
 }
 
+bool TGridPrinter::IsPreviewing(QPrinter *printer)
+{
+    // The preview records each page as a picture in place of the printer's
+    // own engine.
+    return printer->paintEngine() && printer->paintEngine()->type() == QPaintEngine::Picture;
+}
+
 void TGridPrinter::Preview()
 {
     if (!DBGridEh)
@@ -624,8 +524,34 @@ void TGridPrinter::Preview()
     preview.setObjectName(u"PrintPreview"_s);
     preview.setWindowTitle(u"打印预览"_s);
     QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, &preview,
-                     [this](QPrinter *p) { Print(p); });
+                     [this, &preview](QPrinter *p) { PrintWithProgress(p, &preview); });
     ExecModal(preview);
+}
+
+int TGridPrinter::PrintWithProgress(QPrinter *printer, QWidget *parent)
+{
+    if (!DBGridEh)
+        return 0;
+    // The preview keeps every page it shows in memory: it shows the first
+    // PreviewPageLimit; the print itself has them all.
+    const bool previewing = IsPreviewing(printer);
+    QProgressDialog progress(previewing ? u"正在生成打印预览……"_s : u"正在打印……"_s, u"停止"_s, 0, 100,
+                             parent);
+    progress.setObjectName(u"PrintProgress"_s);
+    progress.setWindowTitle(previewing ? u"打印预览"_s : u"打印"_s);
+    progress.setWindowModality(Qt::WindowModal);
+    progress.setMinimumDuration(500);
+    const auto restore = qScopeGuard([this, before = Progress] { Progress = before; });
+    Progress = [&progress](int done, int total) {
+        progress.setValue(total > 0 ? int(qint64(done) * 100 / total) : 100);
+        return !progress.wasCanceled();
+    };
+    const TDataGridSource source(DBGridEh, DBGridEh->HasRowSelection());
+    try {
+        return Print(printer, source, previewing ? PreviewPageLimit : 0);
+    } catch (const TSilentAbort &) {
+        return 0;  // stopped: what was done so far stays in the preview
+    }
 }
 
 TGridPrinter &PubPrintGrid()

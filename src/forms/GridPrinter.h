@@ -3,14 +3,16 @@
 // TGridPrinter: the grid printer of the data module (`PubPrintGrid`). It
 // puts a grid on paper: a rich-text block before the grid (the title and the
 // top information), the grid with its titles repeated on every page and its
-// columns fitted to the page width (never cutting a value: see
-// PlanColumns), rows as tall as their text and continued over pages, a block
-// after the grid (print date and record count), and a page footer with a
-// line above it. The blocks and footers carry tags ("%[Title]", "&[Page]")
-// that the print command fills.
+// columns fitted to the page width (never cutting a value, never wrapping a
+// code, date or number: see TColumnPlanner), rows as tall as their text
+// and continued over pages, a block after the grid (print date and record
+// count), and a page footer with a line above it. The blocks and footers
+// carry tags ("%[Title]", "&[Page]") that the print command fills.
 //
 // Pages are laid out one at a time, so printing a long list never holds all
 // of it; Layout() collects them for a look at what would be printed.
+
+#include "ColumnPlanner.h"
 
 #include <QFont>
 #include <QHash>
@@ -18,12 +20,14 @@
 #include <QPageLayout>
 #include <QPointer>
 #include <QRectF>
+#include <QSet>
 #include <QString>
 
 #include <functional>
 
 class QPaintDevice;
 class QPrinter;
+class QWidget;
 class TDataGrid;
 class TGridOutputSource;
 
@@ -59,7 +63,7 @@ public:
         QRectF rect;
         QString text;
         Qt::Alignment alignment = Qt::AlignLeft;
-        bool wrap = true;  // numbers and dates stay on one line
+        bool wrap = true;  // codes, dates and numbers stay on one line
     };
     struct TPrintPage {
         int number = 0;
@@ -69,16 +73,8 @@ public:
         QStringList texts(TPrintItem::Kind kind) const;
     };
 
-    // How the columns share a page's width: each number or date column at
-    // least as wide as its widest value, each text column at least four
-    // characters wide (its text wraps), the font shrunk down to 7 points
-    // where that is not enough, and the columns that still do not fit put
-    // on pages of their own ("bands", printed one after another).
-    struct TColumnPlan {
-        double fontSize = 0;
-        QList<double> widths;      // per column, in device pixels
-        QList<QList<int>> bands;   // the columns of each band, left to right
-    };
+    // How the columns share a page's width: see TColumnPlanner.
+    using TColumnPlan = ::TColumnPlan;
     TColumnPlan PlanColumns(QPaintDevice *device, double pageWidth, const TGridOutputSource &source) const;
 
     // Told how far printing has come (rows measured and laid out, of
@@ -92,21 +88,31 @@ public:
     // Whether a cell's or title's text shows whole in its box, laid out as
     // it is printed: every line inside, a number or date on one line.
     static bool TextFits(const TPrintItem &item, const TPrintPage &page, QPaintDevice *device);
-    // Prints the source; returns the number of pages.
-    int Print(QPrinter *printer, const TGridOutputSource &source) const;
+    // Prints the source; returns the number of pages. With a page limit the
+    // pages end after that many with one that says so.
+    int Print(QPrinter *printer, const TGridOutputSource &source, int pageLimit = 0) const;
+    // The characters beyond the BMP the last Print drew (for the repair of
+    // a PDF's text layer: see PdfTextLayer.h).
+    const QSet<char32_t> &DrawnBeyondBmp() const { return m_beyondBmp; }
     // Prints the grid's rows: the selected rows when there are, else all.
     int Print(QPrinter *printer) const;
     // Paper, orientation and margins of this printer.
     void ConfigurePrinter(QPrinter *printer) const;
-    // The preview window on the grid, from which the user prints.
+    // The preview window on the grid, from which the user prints. Both show
+    // how far they have come and can be stopped; the preview shows the
+    // first PreviewPageLimit pages (it keeps the pages it shows in memory).
     void Preview();
+    int PreviewPageLimit = 200;
+    // Prints the grid's rows as Print(printer) does, with a progress window
+    // over `parent` that stops it; the first PreviewPageLimit pages when the
+    // printer is a preview's.
+    int PrintWithProgress(QPrinter *printer, QWidget *parent);
+    static bool IsPreviewing(QPrinter *printer);
 
 private:
     class TPager;
-    struct TColumnNeeds;
     static constexpr int ProgressStep = 64;
-    TColumnNeeds MeasureColumns(QPaintDevice *device, const TGridOutputSource &source) const;
-    TColumnPlan FitColumns(const TColumnNeeds &needs, double pageWidth, const TGridOutputSource &source) const;
+    mutable QSet<char32_t> m_beyondBmp;
     void reportProgress(int done, int total) const;
 };
 

@@ -1,6 +1,7 @@
 #include "PdfGridExporter.h"
 
 #include "GridPrinter.h"
+#include "PdfTextLayer.h"
 
 #include "data/DbError.h"
 #include "data/SilentAbort.h"
@@ -46,4 +47,5 @@ void TPdfGridExporter::Write(const TGridOutputSource &source, const QString &fil
     }
     if (pages == 0)
         throw TDbError(u"无法写入文件“%1”。"_s.arg(fileName));
+    RepairPdfTextLayer(fileName, printer.DrawnBeyondBmp());
 }

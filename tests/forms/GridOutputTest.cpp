@@ -23,6 +23,9 @@
 #include <QListWidget>
 #include <QPdfWriter>
 #include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
+#include <QPrinter>
+#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
@@ -175,7 +178,7 @@ TEST_P(GridOutputTest, RtfAndHtmlHoldTheRowsAndTheChineseText)
     EXPECT_TRUE(html.contains(u"font-family:\"宋体\""_s));
     EXPECT_TRUE(html.contains(u"<td sdnum=\"2052;0;@\">O&#x27;Brien的书</td>"_s)
                 || html.contains(u"<td sdnum=\"2052;0;@\">O'Brien的书</td>"_s));
-    EXPECT_TRUE(html.contains(u"<td class=\"n\">35.80</td>"_s));
+    EXPECT_TRUE(html.contains(u"<td class=\"m\" sdval=\"35.8\" sdnum=\"2052;0;0.00\">35.80</td>"_s));
     EXPECT_EQ(html.count(u"<tr>"_s), int(SampleBooks().size()) + 1);
 
     grid->SelectRows({0});
@@ -269,7 +272,7 @@ TEST_P(GridOutputTest, HtmlTextCellsStayTextInSpreadsheets)
     for (const QString &name : typed)
         EXPECT_TRUE(html.contains(u"<td sdnum=\"2052;0;@\">"_s + name.toHtmlEscaped() + u"</td>"_s))
             << name.toStdString();
-    EXPECT_TRUE(html.contains(u"<td class=\"n\">1.00</td>"_s));  // numbers stay numbers
+    EXPECT_TRUE(html.contains(u"sdnum=\"2052;0;0.00\">1.00</td>"_s));  // numbers stay numbers
 }
 
 TEST_P(GridOutputTest, UnwritableFileIsAnError)
@@ -381,6 +384,94 @@ TEST(GridOutput, LongPrintsAreConfirmedFirst)
     EXPECT_TRUE(no.shown[0].text.startsWith(u"要打印的记录共有 %1 条"_s.arg(LargePrintRows + 1)));
     TMessageRecorder yes(true);
     EXPECT_TRUE(ConfirmLargePrint(1000000));
+}
+
+// The preview keeps the pages it shows in memory: a long list shows its
+// first pages and one that says why it ends there; printing from it prints
+// every page.
+TEST_P(GridOutputTest, APreviewOfALongListShowsItsFirstPages)
+{
+    for (int i = 0; i < 200; ++i)
+        insertBook({u"第%1本书"_s.arg(i), u"作者"_s, u"图书"_s, i, u"1.00"_s, QDate(2020, 1, 1)});
+    grid->OpenSql(dm->BooksBaseSQL);
+    TGridPrinter printer;
+    printer.DBGridEh = grid;
+    printer.PreviewPageLimit = 2;
+    QPrinter paper(QPrinter::HighResolution);
+    paper.setOutputFormat(QPrinter::PdfFormat);
+    paper.setOutputFileName(path(u"all.pdf"_s));
+    printer.ConfigurePrinter(&paper);
+    QPrintPreviewWidget preview(&paper);
+    QObject::connect(&preview, &QPrintPreviewWidget::paintRequested, &preview,
+                     [&](QPrinter *p) { printer.PrintWithProgress(p, &preview); });
+    preview.updatePreview();
+    EXPECT_EQ(preview.pageCount(), 3);
+
+    const int all = printer.PrintWithProgress(&paper, nullptr);
+    EXPECT_GT(all, 3);
+    QProcess info;
+    info.start(u"pdfinfo"_s, {path(u"all.pdf"_s)});
+    ASSERT_TRUE(info.waitForFinished(60000));
+    static const QRegularExpression pages(u"Pages:\\s+(\\d+)"_s);
+    const QString out = QString::fromUtf8(info.readAllStandardOutput());
+    EXPECT_EQ(pages.match(out).captured(1).toInt(), all) << out.toStdString();
+}
+
+// What a spreadsheet cannot hold as it is: a text longer than a cell holds
+// is cut between characters (never between the halves of one beyond the
+// BMP) and the export says so; a date before March 1900 stays text (the
+// spreadsheet's day numbers are wrong there); text stays text.
+TEST(GridOutput, WorkbookLimitsAreSaidAndKeepCharactersWhole)
+{
+    QString longText(TXlsxGridExporter::MaxCellText - 1, u'甲');
+    longText += u"𠀀"_s + QString(8000, u'乙');  // the pair straddles the limit
+    TTableOutputSource source;
+    source.columns = {{u"内容"_s, false, 100}, {u"日期"_s, false, 60, true}};
+    source.rows = {{longText, u"1899-12-31"_s},
+                   {u"00012"_s, u"1900-02-28"_s},
+                   {u"=1+1"_s, u"1900-03-01"_s},
+                   {u"𪚥集"_s, u"1850-06-01"_s}};
+    QTemporaryDir dir;
+    const QString file = dir.filePath(u"limits.xlsx"_s);
+    TXlsxGridExporter exporter;
+    exporter.Write(source, file);
+    const QHash<QString, QString> cells = workbookCells(file);
+    EXPECT_EQ(cells.value(u"A2"_s), longText.left(TXlsxGridExporter::MaxCellText - 1));
+    EXPECT_EQ(cells.value(u"A3"_s), u"00012"_s);
+    EXPECT_EQ(cells.value(u"A4"_s), u"=1+1"_s);
+    EXPECT_EQ(cells.value(u"A5"_s), u"𪚥集"_s);
+    EXPECT_EQ(cells.value(u"B2"_s), u"1899-12-31"_s);
+    EXPECT_EQ(cells.value(u"B3"_s), u"1900-02-28"_s);
+    EXPECT_EQ(cells.value(u"B4"_s), u"#61"_s);
+    EXPECT_EQ(cells.value(u"B5"_s), u"1850-06-01"_s);
+    ASSERT_EQ(exporter.Notes.size(), 1);
+    EXPECT_TRUE(exporter.Notes[0].contains(u"32767"_s)) << exporter.Notes[0].toStdString();
+    EXPECT_TRUE(exporter.Notes[0].contains(u"第 2 行“内容”"_s)) << exporter.Notes[0].toStdString();
+
+    source.rows.removeFirst();
+    exporter.Write(source, file);
+    EXPECT_TRUE(exporter.Notes.isEmpty());
+}
+
+// An HTML page as a spreadsheet takes it: a line break stays inside its
+// cell, money keeps two decimals, dates carry their day numbers.
+TEST(GridOutput, HtmlCellsCarryTheirValuesForSpreadsheets)
+{
+    TTableOutputSource source;
+    source.columns = {{u"备注"_s, false, 100}, {u"定价"_s, false, 60, false, true},
+                      {u"日期"_s, false, 60, true}};
+    source.rows = {{u"两行\r\n第二行<"_s, u"0.10"_s, u"2009-05-01"_s},
+                   {u"一行"_s, u"1234.5"_s, u"1850-06-01 08:30:00"_s}};
+    const QString html = THtmlGridExporter::Document(source);
+    EXPECT_TRUE(html.contains(u"<td sdnum=\"2052;0;@\">两行<br>第二行&lt;</td>"_s)) << html.toStdString();
+    EXPECT_TRUE(html.contains(u"<td class=\"m\" sdval=\"0.1\" sdnum=\"2052;0;0.00\">0.10</td>"_s));
+    EXPECT_TRUE(html.contains(u"<td class=\"m\" sdval=\"1234.5\" sdnum=\"2052;0;0.00\">1234.5</td>"_s));
+    EXPECT_TRUE(html.contains(u"<td class=\"d\" sdval=\"39934\" sdnum=\"2052;0;YYYY-MM-DD\">2009-05-01</td>"_s));
+    EXPECT_TRUE(html.contains(
+        u"<td class=\"t\" sdval=\"-18108.645833333332\" sdnum=\"2052;0;YYYY-MM-DD HH:MM:SS\">1850-06-01 08:30:00</td>"_s))
+        << html.toStdString();
+    EXPECT_TRUE(html.contains(u"br{mso-data-placement:same-cell}"_s));
+    EXPECT_TRUE(html.contains(u"td.m{text-align:right;mso-number-format:\"0\\.00\"}"_s));
 }
 
 TEST_P(GridOutputTest, LongListsBreakIntoPagesWithTheirTitles)
