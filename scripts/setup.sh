@@ -13,7 +13,9 @@ PACKAGES=(
   qt6-translations-l10n qt6-qpa-plugins
   libsodium-dev libxlsxwriter-dev libfreexl-dev mdbtools-dev libquazip1-qt6-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  postgresql postgresql-contrib sqlite3
+  postgresql postgresql-contrib sqlite3 libsqlite3-dev
+  # the PostgreSQL backup and restore: pg_dump and pg_restore
+  postgresql-client
   fonts-noto-cjk unicode-data python3
   # paper: a CJK font that gives PDFs a true text layer, one for rare
   # characters of names, and the PDF reader the tests check them with
