@@ -721,7 +721,7 @@ void EmptyFindIndexOf(TDurEzeConn &conn, const QString &table)
     for (const TFindIndexedTable &t : FindIndexedTables()) {
         if (t.table.compare(table, Qt::CaseInsensitive) != 0)
             continue;
-        for (const QString &fts : {t.stem + u"Find_fts"_s, t.stem + u"Gram_fts"_s})
+        for (const QString &fts : QStringList{t.stem + u"Find_fts"_s, t.stem + u"Gram_fts"_s})
             conn.Execute(u"INSERT INTO %1 (%1) VALUES ('delete-all')"_s.arg(fts));
     }
 }

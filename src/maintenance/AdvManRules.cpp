@@ -64,6 +64,10 @@ QList<int> DeletionSteps(TDeletion deletion)
     return {};
 }
 
+// Keys go on from where they were after a table is emptied, on both kinds
+// (SQLite's AUTOINCREMENT keeps its counter, PostgreSQL's TRUNCATE its
+// identity): a number on an old slip, a backup or the log never names a
+// new row.
 void RunDeletion(TDurEzeConn &conn, TDeletion deletion)
 {
     TTransaction tx(conn);

@@ -13,6 +13,7 @@
 #include <QProcess>
 #include <QSettings>
 #include <QSet>
+#include <QTemporaryFile>
 #include <QThread>
 
 #include <sqlite3.h>
@@ -79,8 +80,10 @@ public:
     ~TPartFile()
     {
         if (!m_done)
-            for (const QString &suffix : {QString(), u"-journal"_s, u"-wal"_s, u"-shm"_s})
-                QFile::remove(m_part + suffix);
+            QFile::remove(m_part);
+        // What SQLite may have kept beside it never belongs to the final file.
+        for (const QString &suffix : {u"-journal"_s, u"-wal"_s, u"-shm"_s})
+            QFile::remove(m_part + suffix);
     }
     TPartFile(const TPartFile &) = delete;
     TPartFile &operator=(const TPartFile &) = delete;
@@ -266,8 +269,10 @@ void restorePostgres(const TConnectionSettings &s, const QString &backupFile, bo
     QString kept;
     try {
         QProcess restore;
+        const std::unique_ptr<QTemporaryFile> list = PgArchiveListWithout(backupFile, run, {"COMMENT - EXTENSION"});
         run.prepare(restore, u"pg_restore"_s,
-                    {u"--no-owner"_s, u"--no-privileges"_s, u"--exit-on-error"_s, u"--verbose"_s, backupFile},
+                    {u"--no-owner"_s, u"--no-privileges"_s, u"--exit-on-error"_s, u"--verbose"_s,
+                     u"--use-list=%1"_s.arg(list->fileName()), backupFile},
                     fresh.PgDBName);
         restore.start();
         QByteArray log;
@@ -387,9 +392,9 @@ QStringList SqliteFileHolders(const QString &fileName)
     for (const QString &suffix : {QString(), u"-shm"_s, u"-wal"_s}) {
         struct stat st {};
         if (::stat(QFile::encodeName(fileName + suffix).constData(), &st) == 0)
-            files.insert(u"%1:%2:%3"_s.arg(major(st.st_dev), 2, 16, u'0')
-                             .arg(minor(st.st_dev), 2, 16, u'0')
-                             .arg(st.st_ino));
+            files.insert(u"%1:%2:%3"_s.arg(uint(major(st.st_dev)), 2, 16, QChar(u'0'))
+                             .arg(uint(minor(st.st_dev)), 2, 16, QChar(u'0'))
+                             .arg(qulonglong(st.st_ino)));
     }
     QFile locks(u"/proc/locks"_s);
     if (files.isEmpty() || !locks.open(QIODevice::ReadOnly))

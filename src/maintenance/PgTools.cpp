@@ -8,6 +8,8 @@
 #include <QProcessEnvironment>
 #include <QTemporaryFile>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -37,7 +39,7 @@ TPgToolRun::TPgToolRun(const TConnectionSettings &settings, const QString &datab
         probe.PgDBName = database;
     TDurEzeConn conn;
     conn.Open(probe);
-    m_major = conn.SingleValue(u"SHOW server_version_num"_s).toInt() / 10000;
+    m_major = conn.SingleValue(u"SELECT current_setting('server_version_num')"_s).toInt() / 10000;
     m_tables = conn.SingleValue(u"SELECT COUNT(*) FROM pg_tables WHERE schemaname = 'public'"_s).toInt();
     conn.Close();
     if (!settings.PgPassword.isEmpty()) {
@@ -95,19 +97,21 @@ void TPgToolRun::prepare(QProcess &process, const QString &tool, const QStringLi
 
 void TPgToolRun::requireSuccess(QProcess &process, const QByteArray &messages, const QString &failure)
 {
+    if (process.error() == QProcess::FailedToStart)
+        throw TDbError(failure, process.errorString());
     if (process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0)
         return;
-    QString detail = QString::fromUtf8(messages).trimmed();
-    if (process.error() == QProcess::FailedToStart)
-        detail = process.errorString();
-    throw TDbError(failure, detail.right(4000));
+    throw TDbError(failure, QString::fromUtf8(messages).trimmed().right(4000));
 }
 
-void RequirePgArchive(const QString &file, const TPgToolRun &run)
+namespace {
+
+// The archive's table of contents, as pg_restore --list gives it.
+QByteArray archiveList(const QString &file, const TPgToolRun &run)
 {
     QProcess list;
     run.prepare(list, u"pg_restore"_s, {u"--list"_s, file});
-    // --list reads the file only; the connection options are not used.
+    // Only the file is read: no database is named, so none is written.
     QStringList args = list.arguments();
     args.removeIf([](const QString &a) { return a.startsWith(u"--dbname="_s); });
     list.setArguments(args);
@@ -116,6 +120,28 @@ void RequirePgArchive(const QString &file, const TPgToolRun &run)
     const QByteArray contents = list.readAllStandardOutput();
     TPgToolRun::requireSuccess(list, list.readAllStandardError(),
                                u"备份文件不能读取，或不是 PostgreSQL 的备份文件：%1"_s.arg(QDir::toNativeSeparators(file)));
-    if (!contents.toLower().contains("table data public dbversion_tab"))
+    return contents;
+}
+
+} // namespace
+
+std::unique_ptr<QTemporaryFile> PgArchiveListWithout(const QString &file, const TPgToolRun &run,
+                                                     const QList<QByteArray> &left)
+{
+    auto out = std::make_unique<QTemporaryFile>(QDir::temp().filePath(u"vellumark-pglist-XXXXXX"_s));
+    if (!out->open())
+        throw TDbError(u"无法建立临时文件。"_s, out->errorString());
+    for (const QByteArray &line : archiveList(file, run).split('\n')) {
+        const bool drop = std::any_of(left.begin(), left.end(),
+                                      [&](const QByteArray &piece) { return line.contains(piece); });
+        out->write((drop ? ";" : "") + line + '\n');
+    }
+    out->flush();
+    return out;
+}
+
+void RequirePgArchive(const QString &file, const TPgToolRun &run)
+{
+    if (!archiveList(file, run).toLower().contains("table data public dbversion_tab"))
         throw TDbError(u"该备份文件不是本系统的数据库备份：%1"_s.arg(QDir::toNativeSeparators(file)));
 }

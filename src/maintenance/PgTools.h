@@ -47,6 +47,13 @@ private:
     std::unique_ptr<QTemporaryFile> m_passFile;
 };
 
+// The archive's table of contents without the entries whose line contains
+// one of `left`, for pg_restore --use-list. (A comment on an extension, say,
+// which only the extension's owner may set, would stop a restore by the
+// library's own user.)
+std::unique_ptr<QTemporaryFile> PgArchiveListWithout(const QString &file, const TPgToolRun &run,
+                                                     const QList<QByteArray> &left);
+
 // Throws TDbError unless `file` is a pg_dump archive of a library database
 // that pg_restore can read.
 void RequirePgArchive(const QString &file, const TPgToolRun &run);

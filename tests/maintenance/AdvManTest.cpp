@@ -85,7 +85,7 @@ TEST_P(AdvManTest, EachDeletionEmptiesItsTablesAndRepairsWhatDependsOnThem)
          {u"Books_tab"_s, u"Copies_tab"_s}},
         {TDeletion::Bylaws, {u"Bylaw_tab"_s}, {u"LoanList_tab"_s}},
         {TDeletion::DataDicts, {u"Items_tab"_s}, {u"Books_tab"_s}},
-        {TDeletion::UserLog, {u"UserLog_tab"_s}, {u"Users_tab"_s}},
+        {TDeletion::UserLog, {u"UserLog_tab"_s}, {u"Books_tab"_s}},
         {TDeletion::Publishers, {u"Publishers_tab"_s}, {u"Books_tab"_s}},
         // The tree's guard refuses to delete a category with children one
         // by one; the whole tree goes at once.
@@ -97,6 +97,7 @@ TEST_P(AdvManTest, EachDeletionEmptiesItsTablesAndRepairsWhatDependsOnThem)
         LoadDemoLibrary(conn());
         conn().Execute(u"INSERT INTO Pictures_tab(PictureCate, JoinID) VALUES ('Book', 1), ('Reader', 1)"_s);
         conn().Execute(u"INSERT INTO UserLog_tab(UserCode) VALUES ('Admin')"_s);
+        conn().Execute(u"INSERT INTO Bylaw_tab(SortCode, BylawTitle) VALUES (1, '借阅规则')"_s);
         for (const QString &from : c.emptied + c.kept)
             ASSERT_GT(count(from), 0) << from.toStdString();
 

@@ -6,6 +6,7 @@
 #include "support/TestDb.h"
 
 #include "data/DbError.h"
+#include "data/DbSetup.h"
 #include "data/DemoLibrary.h"
 #include "data/Schema.h"
 #include "maintenance/AdvManRules.h"
@@ -14,9 +15,11 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <atomic>
 #include <thread>
@@ -45,20 +48,22 @@ TEST(BackupNames, StampFolderAndExtension)
     EXPECT_EQ(CheckBackupFolder(dir.path() + u"/"_s), TBackupFolderCheck::Ok);
 }
 
-// Every table's rows, in key order, hashed.
-QMap<QString, QByteArray> tableSums(TDurEzeConn &conn)
+// Every table's row count and a hash of its rows (in a fixed order).
+QMap<QString, QString> tableSums(TDurEzeConn &conn)
 {
-    QMap<QString, QByteArray> sums;
+    QMap<QString, QString> sums;
     for (const Schema::Table &t : Schema::Tables()) {
-        QCryptographicHash hash(QCryptographicHash::Sha1);
-        QSqlQuery q = conn.Select(u"SELECT * FROM %1 ORDER BY 1"_s.arg(t.name));
-        int rows = 0;
+        QStringList rows;
+        QSqlQuery q = conn.Select(u"SELECT * FROM "_s + t.name);
         while (q.next()) {
-            ++rows;
+            QStringList values;
             for (int i = 0; i < q.record().count(); ++i)
-                hash.addData(q.value(i).toString().toUtf8() + '\x1f');
+                values.append(q.value(i).toString());
+            rows.append(values.join(u'\x1f'));
         }
-        sums.insert(t.name, QByteArray::number(rows) + ' ' + hash.result().toHex());
+        rows.sort();
+        const QByteArray hash = QCryptographicHash::hash(rows.join(u'\n').toUtf8(), QCryptographicHash::Sha1);
+        sums.insert(t.name, u"%1 %2"_s.arg(rows.size()).arg(QString::fromLatin1(hash.toHex().left(12))));
     }
     return sums;
 }
@@ -81,7 +86,7 @@ protected:
 
 TEST_P(BackupTest, RestoreGivesBackExactlyTheRows)
 {
-    const QMap<QString, QByteArray> before = tableSums(db->conn());
+    const QMap<QString, QString> before = tableSums(db->conn());
     const QString file = BackupDatabase(db->settings(), folder.path(), kAt);
     EXPECT_EQ(leftovers(), QStringList{QFileInfo(file).fileName()});
 
@@ -104,9 +109,10 @@ TEST_P(BackupTest, RestoreGivesBackExactlyTheRows)
     // The database works as before: its search index follows new rows.
     restored.Execute(u"INSERT INTO Books_tab(BookName, BookType, TotalCount, LoanCount) "
                      "VALUES ('恢复之后', '图书', 0, 0)"_s);
-    if (sqlite())
+    if (sqlite()) {
         EXPECT_EQ(QDir(QFileInfo(db->settings().SQLiteFile).path())
                       .entryList({u"*恢复前*"_s}, QDir::Files).size(), 0);
+    }
 }
 
 TEST_P(BackupTest, TwoBackupsInOneSecondKeepTheFirst)
@@ -137,24 +143,31 @@ TEST_P(BackupTest, AStopLeavesNothingBehind)
 
 TEST_P(BackupTest, ABackupWhileAnotherConnectionWritesHoldsEveryCommittedRow)
 {
-    auto writer = db->openAnother();
     std::atomic<bool> stop = false;
     std::atomic<int> committed = 0;
     std::thread lending([&] {
-        TDurEzeConn conn;
-        conn.Open(db->settings());
-        while (!stop) {
-            conn.Execute(u"INSERT INTO UserLog_tab(UserCode, Memo) VALUES ('lib1', ?)"_s,
-                         {u"行 %1"_s.arg(committed + 1)});
-            ++committed;
+        try {
+            TDurEzeConn conn;
+            conn.Open(db->settings());
+            while (!stop) {
+                conn.Execute(u"INSERT INTO UserLog_tab(UserCode, Memo) VALUES ('lib1', ?)"_s,
+                             {u"行 %1"_s.arg(committed + 1)});
+                ++committed;
+            }
+        } catch (const TDbError &e) {
+            ADD_FAILURE() << e.fullText().toStdString();
+            committed = 1000000;
         }
+    });
+    const auto joinLending = qScopeGuard([&] {
+        stop = true;
+        lending.join();
     });
     while (committed < 20)
         std::this_thread::yield();
     const int before = committed;
     const QString file = BackupDatabase(db->settings(), folder.path(), kAt);
     stop = true;
-    lending.join();
 
     TConnectionSettings copy = db->settings();
     if (sqlite()) {
@@ -169,8 +182,9 @@ TEST_P(BackupTest, ABackupWhileAnotherConnectionWritesHoldsEveryCommittedRow)
         const int rows = conn.SingleValue(u"SELECT COUNT(*) FROM UserLog_tab WHERE UserCode = 'lib1'"_s).toInt();
         EXPECT_GE(rows, before);
         EXPECT_LE(rows, int(committed));
-        if (sqlite())
+        if (sqlite()) {
             EXPECT_EQ(conn.SingleValue(u"PRAGMA integrity_check"_s).toString(), u"ok"_s);
+        }
     }
     if (!sqlite())
         DropDatabase(copy);
@@ -185,8 +199,11 @@ TEST_P(BackupTest, ARestoreIsRefusedWhileAnotherProgramUsesTheDatabase)
         other.start(u"sqlite3"_s, {db->settings().SQLiteFile});
         ASSERT_TRUE(other.waitForStarted());
         other.write("SELECT COUNT(*) FROM Users_tab;\n");
-        ASSERT_TRUE(other.waitForReadyRead(10000));
+        other.waitForBytesWritten();
         db->conn().Close();
+        for (int i = 0; i < 100 && SqliteFileHolders(db->settings().SQLiteFile).isEmpty(); ++i)
+            QThread::msleep(100);
+        ASSERT_FALSE(SqliteFileHolders(db->settings().SQLiteFile).isEmpty());
     }
     // PostgreSQL: the test's own connection is the other program.
     try {
@@ -211,7 +228,7 @@ TEST_P(BackupTest, AFileThatIsNoBackupIsRefusedAndChangesNothing)
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(QByteArray(8192, 'x'));
     f.close();
-    const QMap<QString, QByteArray> before = tableSums(db->conn());
+    const QMap<QString, QString> before = tableSums(db->conn());
     db->conn().Close();
     EXPECT_THROW(RestoreDatabase(db->settings(), junk, true), TDbError);
     TDurEzeConn conn;
