@@ -83,7 +83,9 @@ TBackupProgress consoleProgress()
     return [last = -1, lastStep = QString()](qint64 done, qint64 total, const QString &step) mutable {
         const int percent = total > 0 ? int(done * 100 / total) : -1;
         if (percent != last || step != lastStep) {
-            out() << u"\r%1 %2"_s.arg(step, percent >= 0 ? u"%1%"_s.arg(percent) : QString()) << Qt::flush;
+            // A new step on a line of its own; the same step's percent over the last.
+            out() << (step != lastStep && !lastStep.isEmpty() ? u"\n"_s : u"\r"_s)
+                  << u"%1 %2"_s.arg(step, percent >= 0 ? u"%1%"_s.arg(percent) : QString()) << Qt::flush;
             last = percent;
             lastStep = step;
         }
