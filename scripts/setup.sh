@@ -14,6 +14,8 @@ PACKAGES=(
   libsodium-dev libxlsxwriter-dev libfreexl-dev mdbtools-dev libquazip1-qt6-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   postgresql postgresql-contrib sqlite3 libsqlite3-dev
+  # the PostgreSQL backup and restore: pg_dump and pg_restore
+  postgresql-client
   fonts-noto-cjk unicode-data python3
   # the public catalogue's hold on the X11 desktop
   libxcb1-dev

@@ -4,11 +4,13 @@
 #include "data/AppConfig.h"
 #include "data/AppPaths.h"
 #include "data/DbError.h"
+#include "data/DbHelpers.h"
 #include "data/DbSetup.h"
 #include "data/DemoLibrary.h"
 #include "data/DurEzeConn.h"
 #include "data/FindIndex.h"
 #include "data/ReadOnlyRole.h"
+#include "maintenance/BackupRules.h"
 
 #include <QCommandLineParser>
 #include <QDir>
@@ -75,11 +77,51 @@ QString describe(const TConnectionSettings &s)
     return u"PostgreSQL %1@%2:%3"_s.arg(s.PgDBName, s.PgServer).arg(s.PgPort);
 }
 
+// Percent on one line, rewritten as the work goes.
+TBackupProgress consoleProgress()
+{
+    return [last = -1, lastStep = QString()](qint64 done, qint64 total, const QString &step) mutable {
+        const int percent = total > 0 ? int(done * 100 / total) : -1;
+        if (percent != last || step != lastStep) {
+            // A new step on a line of its own; the same step's percent over the last.
+            out() << (step != lastStep && !lastStep.isEmpty() ? u"\n"_s : u"\r"_s)
+                  << u"%1 %2"_s.arg(step, percent >= 0 ? u"%1%"_s.arg(percent) : QString()) << Qt::flush;
+            last = percent;
+            lastStep = step;
+        }
+        return true;
+    };
+}
+
+// backup FOLDER: the same backup as the window's, for a nightly cron job.
+// restore FILE: puts one back.
+int backupOrRestore(const QString &command, const QString &path, const TConnectionSettings &s, bool replace)
+{
+    if (path.isEmpty()) {
+        err() << (command == u"backup" ? u"backup 需要备份目录。"_s : u"restore 需要备份文件。"_s) << Qt::endl;
+        return 2;
+    }
+    if (command == u"backup") {
+        QDateTime at = QDateTime::currentDateTime();
+        if (s.isPostgreSQL()) {
+            TDurEzeConn conn;
+            conn.Open(s);
+            at = GetServerNow(conn);
+        }
+        const QString file = BackupDatabase(s, path, at, consoleProgress());
+        out() << Qt::endl << u"数据库备份成功：%1"_s.arg(file) << Qt::endl;
+        return 0;
+    }
+    RestoreDatabase(s, path, replace, consoleProgress());
+    out() << Qt::endl << u"已从备份恢复数据库：%1"_s.arg(describe(s)) << Qt::endl;
+    return 0;
+}
+
 int run(const QCommandLineParser &p)
 {
     const QStringList args = p.positionalArguments();
     if (args.isEmpty()) {
-        err() << u"缺少命令：init、demo、upgrade、reindex、generate N 或 readonly-role 名称。"_s << Qt::endl;
+        err() << u"缺少命令：init、demo、upgrade、reindex、generate N、readonly-role 名称、backup 目录或 restore 文件。"_s << Qt::endl;
         return 2;
     }
     const QString command = args.first();
@@ -180,6 +222,8 @@ int run(const QCommandLineParser &p)
               << Qt::endl;
         return 0;
     }
+    if (command == u"backup" || command == u"restore")
+        return backupOrRestore(command, args.value(1), s, p.isSet(u"replace"_s));
     err() << u"未知命令：%1"_s.arg(command) << Qt::endl;
     return 2;
 }
@@ -231,10 +275,12 @@ int main(int argc, char *argv[])
         "  reindex       重建书刊和读者的检索索引\n"
         "  generate N    生成 N 种书刊及相应的复本、读者和借阅记录（用于性能测试）\n"
         "  readonly-role 名称  为公共查询终端创建只能读取数据的 PostgreSQL 登录角色\n"
+        "  backup 目录   把数据库备份到该目录（文件名带日期和时间）\n"
+        "  restore 文件  用备份文件恢复数据库\n"
         "不指定数据库时，使用程序目录下 Config.INI 所指的数据库。"_s);
     const QCommandLineOption help({u"h"_s, u"help"_s}, u"显示本帮助。"_s);
     p.addOption(help);
-    p.addPositionalArgument(u"命令"_s, u"init | demo | upgrade | reindex | generate N | readonly-role 名称"_s);
+    p.addPositionalArgument(u"命令"_s, u"init | demo | upgrade | reindex | generate N | readonly-role 名称 | backup 目录 | restore 文件"_s);
     p.addOption({u"demo"_s, u"init 之后载入示例图书馆。"_s});
     p.addOption({u"if-missing"_s, u"数据库已存在时 init 什么也不做。"_s});
     p.addOption({u"config"_s, u"读取此 INI 文件中的数据库设置。"_s, u"文件"_s});
@@ -243,6 +289,7 @@ int main(int argc, char *argv[])
     p.addOption({u"user"_s, u"PostgreSQL 用户名。"_s, u"用户名"_s});
     p.addOption({u"password"_s, u"PostgreSQL 密码。"_s, u"密码"_s});
     p.addOption({u"role-password"_s, u"readonly-role 所建角色的密码。"_s, u"密码"_s});
+    p.addOption({u"replace"_s, u"restore 可以替换已有图书馆数据的 PostgreSQL 数据库。"_s});
     parseArguments(p, help);
 
     try {

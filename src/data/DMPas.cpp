@@ -45,6 +45,7 @@ bool TDM1::ConnectDatabase(TConnectMode mode)
 bool TDM1::ConnectDatabase(const TConnectionSettings &s)
 {
     m_connectError.clear();
+    Settings = s;
     if (s.isPostgreSQL()) {
         DatabaseKindText = u"PostgreSQL"_s;
         DatabaseName = s.PgDBName;

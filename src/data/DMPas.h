@@ -49,6 +49,9 @@ public:
     QString DatabaseKindText;
     QString DatabaseName;    // PostgreSQL database, or the full path of the SQLite file
     QString DatabaseServer;  // PostgreSQL server; empty for SQLite
+    // What the connection was opened with (the backup takes the same
+    // database with the same credentials).
+    TConnectionSettings Settings;
 
     QString GridFilterMarker = QStringLiteral("/*FILTER*/");
     QString ReadersBaseSQL;

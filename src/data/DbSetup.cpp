@@ -230,14 +230,7 @@ void CreateDatabase(const TConnectionSettings &s)
     if (!s.isPostgreSQL())
         throw TDbError(u"只能创建 SQLite（DBType=0）或 PostgreSQL（DBType=2）数据库。"_s);
 
-    TDurEzeConn server;
-    server.Open(maintenanceSettings(s));
-    if (pgDatabaseExists(server, s.PgDBName))
-        throw TDbError(u"数据库 %1 已经存在，不会改动它。"_s.arg(s.PgDBName));
-    // UTF-8 with a UTF-8 character class, so Chinese text sorts and matches
-    // (trigram indexes ignore it under the plain C locale).
-    server.Execute(u"CREATE DATABASE %1 ENCODING 'UTF8' LC_COLLATE 'C.UTF-8' "
-                   "LC_CTYPE 'C.UTF-8' TEMPLATE template0"_s.arg(quotedIdent(s.PgDBName)));
+    CreateEmptyPgDatabase(s);
     try {
         TDurEzeConn conn;
         conn.Open(s);
@@ -262,4 +255,39 @@ void DropDatabase(const TConnectionSettings &s)
     TDurEzeConn server;
     server.Open(maintenanceSettings(s));
     server.Execute(u"DROP DATABASE IF EXISTS %1 WITH (FORCE)"_s.arg(quotedIdent(s.PgDBName)));
+}
+
+void CreateEmptyPgDatabase(const TConnectionSettings &s)
+{
+    TDurEzeConn server;
+    server.Open(maintenanceSettings(s));
+    if (pgDatabaseExists(server, s.PgDBName))
+        throw TDbError(u"数据库 %1 已经存在，不会改动它。"_s.arg(s.PgDBName));
+    // UTF-8 with a UTF-8 character class, so Chinese text sorts and matches
+    // (trigram indexes ignore it under the plain C locale).
+    server.Execute(u"CREATE DATABASE %1 ENCODING 'UTF8' LC_COLLATE 'C.UTF-8' "
+                   "LC_CTYPE 'C.UTF-8' TEMPLATE template0"_s.arg(quotedIdent(s.PgDBName)));
+}
+
+void RenamePgDatabase(const TConnectionSettings &s, const QString &from, const QString &to)
+{
+    TDurEzeConn server;
+    server.Open(maintenanceSettings(s));
+    server.Execute(u"ALTER DATABASE %1 RENAME TO %2"_s.arg(quotedIdent(from), quotedIdent(to)));
+}
+
+QStringList PgDatabaseSessions(const TConnectionSettings &s)
+{
+    TDurEzeConn server;
+    server.Open(maintenanceSettings(s));
+    QSqlQuery q = server.ExecuteBound(
+        u"SELECT usename, COALESCE(NULLIF(application_name, ''), '?'), "
+        "COALESCE(host(client_addr), 'local') FROM pg_stat_activity "
+        "WHERE datname = ? AND pid <> pg_backend_pid()"_s,
+        {s.PgDBName});
+    QStringList sessions;
+    while (q.next())
+        sessions.append(u"%1（%2，%3）"_s.arg(q.value(0).toString(), q.value(1).toString(),
+                                              q.value(2).toString()));
+    return sessions;
 }

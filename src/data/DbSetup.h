@@ -5,6 +5,8 @@
 
 #include "AppConfig.h"
 
+#include <QStringList>
+
 class TDurEzeConn;
 
 // Creates the database the settings name and fills it with the schema and
@@ -41,3 +43,12 @@ bool DatabaseExists(const TConnectionSettings &settings);
 // Removes the database the settings name (the SQLite file with its journal
 // files, or the PostgreSQL database). Nothing happens when it is not there.
 void DropDatabase(const TConnectionSettings &settings);
+
+// PostgreSQL only: creates the database the settings name, empty, with the
+// library's encoding and character class. Refuses (TDbError) when it exists.
+void CreateEmptyPgDatabase(const TConnectionSettings &settings);
+// Renames a database of the settings' server.
+void RenamePgDatabase(const TConnectionSettings &settings, const QString &from, const QString &to);
+// The other sessions on the database the settings name: user (program,
+// address), one a line.
+QStringList PgDatabaseSessions(const TConnectionSettings &settings);

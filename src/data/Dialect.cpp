@@ -59,6 +59,7 @@ public:
     {
         return u"DELETE FROM "_s + table;
     }
+    bool EmptyingRunsRowTriggers() const override { return true; }
 
     // SQLite's own LIKE already folds ASCII letters only, and unlike
     // UPPER(col) it can use an index made with COLLATE NOCASE.
@@ -178,6 +179,7 @@ public:
     {
         return u"TRUNCATE TABLE "_s + table;
     }
+    bool EmptyingRunsRowTriggers() const override { return false; }
 
     // ILIKE under the "C" collation folds ASCII letters only, as SQLite
     // does, where the database's own C.UTF-8 would fold every script; and a

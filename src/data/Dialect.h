@@ -69,6 +69,9 @@ public:
     virtual QString AddDays(const QString &dateExpr, int days) const = 0;
     // Empties a table.
     virtual QString EmptyTableSql(const QString &table) const = 0;
+    // True when emptying a table runs its row triggers once per row (SQLite's
+    // DELETE), false when they do not see it (PostgreSQL's TRUNCATE).
+    virtual bool EmptyingRunsRowTriggers() const = 0;
 
     // Every search a person types (query builder, filter row, find boxes,
     // lookups) becomes SQL here, so both kinds give the same rows: ASCII

@@ -714,6 +714,18 @@ void DropFindIndex(TDurEzeConn &conn)
         dropPostgres(conn);
 }
 
+void EmptyFindIndexOf(TDurEzeConn &conn, const QString &table)
+{
+    if (conn.Dialect().Kind() != DatabaseKind::SQLite)
+        return;
+    for (const TFindIndexedTable &t : FindIndexedTables()) {
+        if (t.table.compare(table, Qt::CaseInsensitive) != 0)
+            continue;
+        for (const QString &fts : QStringList{t.stem + u"Find_fts"_s, t.stem + u"Gram_fts"_s})
+            conn.Execute(u"INSERT INTO %1 (%1) VALUES ('delete-all')"_s.arg(fts));
+    }
+}
+
 void RebuildFindIndex(TDurEzeConn &conn)
 {
     TTransaction tx(conn);

@@ -79,6 +79,11 @@ void CreateFindIndex(TDurEzeConn &conn);
 // Removes the index where it is there (nothing happens where it is not).
 void DropFindIndex(TDurEzeConn &conn);
 
+// Empties the index of `table`'s rows, for a table emptied with its
+// triggers held back (see TableEmptying.h). PostgreSQL's indexes empty with
+// their table; nothing happens there.
+void EmptyFindIndexOf(TDurEzeConn &conn, const QString &table);
+
 // Drops and creates the index afresh in one transaction; a failure leaves
 // the old one as it was.
 void RebuildFindIndex(TDurEzeConn &conn);

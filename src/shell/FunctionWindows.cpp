@@ -14,6 +14,8 @@
 #include "circulation/BylawFrm.h"
 #include "circulation/LoanListFrm.h"
 #include "circulation/LoanStatFrm.h"
+#include "maintenance/AdvManFrm.h"
+#include "maintenance/BackupDBFrm.h"
 #include "readers/ReaderCateFrm.h"
 
 // Readers.
@@ -37,6 +39,8 @@ void RegisterFunctionWindows()
         RegisterFunctionWindow(42, MakeWindowFactory<TLoanStatForm>());
         RegisterFunctionWindow(53, MakeWindowFactory<TUserLogForm>());
         RegisterFunctionWindow(52, MakeWindowFactory<TUserForm>());
+        RegisterFunctionWindow(55, MakeWindowFactory<TAdvManForm>());
+        RegisterNamedWindow(QStringLiteral("TBackupDBForm"), MakeWindowFactory<TBackupDBForm>());
 
         // Readers.
         RegisterFunctionWindow(21, MakeWindowFactory<TReadersForm>());

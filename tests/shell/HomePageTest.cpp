@@ -10,6 +10,7 @@
 #include "shell/Rights.h"
 
 #include <QFile>
+#include <QScopeGuard>
 
 namespace {
 
@@ -125,6 +126,9 @@ TEST_P(HomePageDbTest, FunRightFollowsTheRightsRows)
 TEST_P(HomePageDbTest, PageMarksFunctionsWithoutAWindowAsNotProvided)
 {
     RegisterFunctionWindows();
+    // Every function has its window; one is taken away to show the mark.
+    const TWindowFactory advMan = RegisterFunctionWindow(55, {});
+    const auto restore = qScopeGuard([&] { RegisterFunctionWindow(55, advMan); });
     const int id = addUser(u"lib01"_s, u"李明"_s);
     grant(id, 22, true, true, true);   // has its window
     grant(id, 55, true, true, true);   // no window yet
@@ -174,6 +178,9 @@ TEST_P(HomePageDbTest, RightsOfAFunctionCountNullAsGranted)
 TEST_P(HomePageDbTest, ProducedPageLinksEveryFunctionWithItsRight)
 {
     RegisterFunctionWindows();
+    // Every function has its window; one is taken away to show the mark.
+    const TWindowFactory advMan = RegisterFunctionWindow(55, {});
+    const auto restore = qScopeGuard([&] { RegisterFunctionWindow(55, advMan); });
     const int id = addUser(u"lib01"_s, u"李明"_s);
     grant(id, 55, true, true, true);
     grant(id, 22, true, true, true);

@@ -220,6 +220,7 @@ TEST_P(MainFormTest, FollowingLinks)
     EXPECT_TRUE(follow(page + u"#12"_s).isEmpty());  // no rights row
     EXPECT_TRUE(follow(page + u"#99"_s).isEmpty());
     EXPECT_TRUE(follow(u"#top"_s).isEmpty());
+    EXPECT_TRUE(follow(page + u"#55"_s).isEmpty());  // the advanced tools: no rights row
     EXPECT_TRUE(messages.shown.isEmpty());  // without the right, not even "not yet"
 
     loginAs(u"Admin"_s);
@@ -227,14 +228,19 @@ TEST_P(MainFormTest, FollowingLinks)
     EXPECT_EQ(follow(page + u"#54"_s), (QStringList{u"ParForm"_s}));
     EXPECT_TRUE(follow(page + u"#99"_s).isEmpty());  // a number that is no function
     EXPECT_TRUE(messages.shown.isEmpty());
-    EXPECT_TRUE(follow(page + u"#55"_s).isEmpty());  // a function without a window yet says so
+    EXPECT_EQ(follow(page + u"#55"_s), (QStringList{u"AdvManForm"_s}));
+    const TWindowFactory advMan = RegisterFunctionWindow(55, {});
+    EXPECT_TRUE(follow(page + u"#55"_s).isEmpty());  // a function without a window says so
     EXPECT_EQ(messages.texts(), (QStringList{u"该功能尚未提供。"_s}));
+    RegisterFunctionWindow(55, advMan);
     EXPECT_TRUE(follow(page).isEmpty());             // an address without a code
     EXPECT_TRUE(messages.shown.isEmpty());
     EXPECT_EQ(logEntries(), (QStringList{u"书刊信息维护|打开|lib01|李明"_s,
                                          u"书刊信息维护|关闭|lib01|李明"_s,
                                          u"系统参数设置|打开|Admin|管理员"_s,
-                                         u"系统参数设置|关闭|Admin|管理员"_s}));
+                                         u"系统参数设置|关闭|Admin|管理员"_s,
+                                         u"高级管理工具|打开|Admin|管理员"_s,
+                                         u"高级管理工具|关闭|Admin|管理员"_s}));
 }
 
 TEST_P(MainFormTest, MenuCommandWithoutItsWindowSaysSo)
@@ -243,12 +249,13 @@ TEST_P(MainFormTest, MenuCommandWithoutItsWindowSaysSo)
     loginAs(u"Admin"_s);
     OpenAccTable();
     ASSERT_TRUE(form->ToolsBackupDB->isEnabled());
+    const TWindowFactory backup = RegisterNamedWindow(u"TBackupDBForm"_s, {});
     {
         TMessageRecorder messages;
         form->ToolsBackupDB->trigger();
         EXPECT_EQ(messages.texts(), (QStringList{u"该功能尚未提供。"_s}));
     }
-    const TWindowFactory before = RegisterNamedWindow(u"TBackupDBForm"_s, MakeWindowFactory<TTaggedForm>());
+    RegisterNamedWindow(u"TBackupDBForm"_s, MakeWindowFactory<TTaggedForm>());
     QStringList opened;
     {
         TMessageRecorder messages;
@@ -259,7 +266,7 @@ TEST_P(MainFormTest, MenuCommandWithoutItsWindowSaysSo)
         form->ToolsBackupDB->trigger();
         EXPECT_TRUE(messages.shown.isEmpty());
     }
-    RegisterNamedWindow(u"TBackupDBForm"_s, before);
+    RegisterNamedWindow(u"TBackupDBForm"_s, backup);
     EXPECT_EQ(opened, (QStringList{u"TaggedForm"_s}));
 }
 
