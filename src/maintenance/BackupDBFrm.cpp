@@ -9,8 +9,9 @@
 #include "data/Messages.h"
 #include "forms/Actions.h"
 #include "forms/DesktopHelpers.h"
+#include "forms/FileDialog.h"
+#include "forms/ModalSeam.h"
 
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QGroupBox>
@@ -111,12 +112,13 @@ TBackupDBForm::TBackupDBForm(QWidget *parent)
 
 void TBackupDBForm::selectFolder()
 {
-    const QString current = EditBackupPath->text().trimmed();
-    const QString chosen = QFileDialog::getExistingDirectory(
-        this, u"请选择数据库的备份目录："_s, QFileInfo(current).isDir() ? current : QString(),
-        QFileDialog::ShowDirsOnly | QFileDialog::DontUseNativeDialog);
-    if (!chosen.isEmpty())
-        EditBackupPath->setText(QDir::toNativeSeparators(chosen));
+    TFileDialog dialog(this, u"请选择数据库的备份目录："_s, TFileDialogPurpose::Export);
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOption(QFileDialog::ShowDirsOnly);
+    if (const QString current = EditBackupPath->text().trimmed(); QFileInfo(current).isDir())
+        dialog.setDirectory(current);
+    if (ExecModal(dialog) == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
+        EditBackupPath->setText(QDir::toNativeSeparators(dialog.selectedFiles().first()));
 }
 
 void TBackupDBForm::backup()

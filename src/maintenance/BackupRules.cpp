@@ -5,6 +5,7 @@
 #include "data/DbError.h"
 #include "data/DbSetup.h"
 #include "data/DurEzeConn.h"
+#include "data/SqliteFiles.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -12,7 +13,6 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QSettings>
-#include <QSet>
 #include <QTemporaryFile>
 #include <QThread>
 
@@ -22,8 +22,6 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
-#include <sys/stat.h>
-#include <sys/sysmacros.h>
 
 using namespace Qt::StringLiterals;
 
@@ -162,10 +160,10 @@ int checkSqliteLibrary(TSqliteHandle &h, const QString &failure)
 
 void requireUnused(const QString &fileName)
 {
-    const QStringList holders = SqliteFileHolders(fileName);
-    if (!holders.isEmpty())
+    const QList<TFileUser> users = OtherSqliteUsers(fileName);
+    if (!users.isEmpty())
         throw TDbError(u"数据库正被其他程序使用，不能恢复：%1\n请先关闭这些程序：%2"_s.arg(
-            QDir::toNativeSeparators(fileName), holders.join(u"、"_s)));
+            QDir::toNativeSeparators(fileName), DescribeFileUsers(users)));
 }
 
 void restoreSqlite(const TConnectionSettings &s, const QString &backupFile, const TBackupProgress &progress)
@@ -382,44 +380,6 @@ void backupPostgres(const TConnectionSettings &s, const QString &target, const T
 }
 
 } // namespace
-
-QStringList SqliteFileHolders(const QString &fileName)
-{
-    // POSIX locks are what SQLite holds while a program has the file open;
-    // /proc/locks lists them with the file's device and inode. Looking
-    // needs no open of the file (which would drop this process's own locks).
-    QSet<QString> files;
-    for (const QString &suffix : {QString(), u"-shm"_s, u"-wal"_s}) {
-        struct stat st {};
-        if (::stat(QFile::encodeName(fileName + suffix).constData(), &st) == 0)
-            files.insert(u"%1:%2:%3"_s.arg(uint(major(st.st_dev)), 2, 16, QChar(u'0'))
-                             .arg(uint(minor(st.st_dev)), 2, 16, QChar(u'0'))
-                             .arg(qulonglong(st.st_ino)));
-    }
-    QFile locks(u"/proc/locks"_s);
-    if (files.isEmpty() || !locks.open(QIODevice::ReadOnly))
-        return {};
-    QSet<qint64> pids;
-    for (const QByteArray &line : locks.readAll().split('\n')) {
-        const QList<QByteArray> f = line.simplified().split(' ');
-        // "1: POSIX ADVISORY READ 1234 08:01:5678 128 128"; a waiting lock
-        // has "->" before it.
-        const int at = f.value(1) == "->" ? 1 : 0;
-        if (f.size() < at + 6 || !files.contains(QString::fromLatin1(f.at(at + 5))))
-            continue;
-        const qint64 pid = f.at(at + 4).toLongLong();
-        if (pid > 0 && pid != QCoreApplication::applicationPid())
-            pids.insert(pid);
-    }
-    QStringList holders;
-    for (qint64 pid : pids) {
-        QFile comm(u"/proc/%1/comm"_s.arg(pid));
-        const QString name = comm.open(QIODevice::ReadOnly) ? QString::fromUtf8(comm.readAll().trimmed()) : QString();
-        holders.append(u"%1 %2"_s.arg(pid).arg(name).trimmed());
-    }
-    holders.sort();
-    return holders;
-}
 
 void RestoreDatabase(const TConnectionSettings &s, const QString &backupFile, bool replace,
                      const TBackupProgress &progress)

@@ -61,10 +61,6 @@ QString BackupDatabase(const TConnectionSettings &settings, const QString &folde
 void RestoreDatabase(const TConnectionSettings &settings, const QString &backupFile, bool replace,
                      const TBackupProgress &progress = {});
 
-// The other processes of this machine that hold an SQLite database file
-// open ("1234 Vellumark"); empty when none does.
-QStringList SqliteFileHolders(const QString &fileName);
-
 // The folder last used for backups, as Config.INI's [Backup] BackupPath
 // keeps it.
 QString ReadBackupPath(const QString &iniPath);

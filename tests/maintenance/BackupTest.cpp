@@ -9,6 +9,7 @@
 #include "data/DbSetup.h"
 #include "data/DemoLibrary.h"
 #include "data/Schema.h"
+#include "data/SqliteFiles.h"
 #include "maintenance/AdvManRules.h"
 #include "maintenance/BackupRules.h"
 
@@ -201,9 +202,9 @@ TEST_P(BackupTest, ARestoreIsRefusedWhileAnotherProgramUsesTheDatabase)
         other.write("SELECT COUNT(*) FROM Users_tab;\n");
         other.waitForBytesWritten();
         db->conn().Close();
-        for (int i = 0; i < 100 && SqliteFileHolders(db->settings().SQLiteFile).isEmpty(); ++i)
+        for (int i = 0; i < 100 && OtherSqliteUsers(db->settings().SQLiteFile).isEmpty(); ++i)
             QThread::msleep(100);
-        ASSERT_FALSE(SqliteFileHolders(db->settings().SQLiteFile).isEmpty());
+        ASSERT_FALSE(OtherSqliteUsers(db->settings().SQLiteFile).isEmpty());
     }
     // PostgreSQL: the test's own connection is the other program.
     try {
