@@ -4,6 +4,7 @@
 
 #include "DbError.h"
 #include "Schema.h"
+#include "ValidText.h"
 
 #include <QAtomicInt>
 #include <QFileInfo>
@@ -241,6 +242,9 @@ QSqlQuery TDurEzeConn::run(const QString &sql, const QVariantList *values)
     q.setForwardOnly(true);
     bool ok;
     if (values) {
+        // Bound text passes the check that quoted text does: the driver
+        // quotes it into the statement, which PostgreSQL cuts at a NUL.
+        RequireValidValues(*values);
         ok = q.prepare(sql);
         if (ok) {
             for (const QVariant &v : *values)
