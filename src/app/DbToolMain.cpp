@@ -170,10 +170,12 @@ int run(const QCommandLineParser &p)
         }
         TDurEzeConn conn;
         conn.Open(s);
-        CreateReadOnlyRole(conn, role, p.value(u"role-password"_s));
-        out() << u"已创建只读角色 %1：%2"_s.arg(role, describe(s)) << Qt::endl
+        const QStringList notes = CreateReadOnlyRole(conn, role, p.value(u"role-password"_s));
+        out() << u"只读角色 %1 已可用于公共查询终端：%2"_s.arg(role, describe(s)) << Qt::endl
               << u"请在公共查询终端的 Config.INI 的 [PostgreSQL] 中设置 User=%1 及其密码。"_s.arg(role)
               << Qt::endl;
+        for (const QString &note : notes)
+            err() << note << Qt::endl;
         return 0;
     }
     err() << u"未知命令：%1"_s.arg(command) << Qt::endl;

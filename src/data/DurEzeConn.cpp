@@ -1,6 +1,7 @@
 #include "DurEzeConn.h"
 
 #include "FindIndex.h"
+#include "ReadOnlyRole.h"
 
 #include "DbError.h"
 #include "Schema.h"
@@ -117,6 +118,10 @@ TDbError DbErrorFor(const QSqlError &e, const QString &detail)
     // PostgreSQL 25006 read_only_sql_transaction.
     if (sqliteCode == 8 || code == u"25006"_s)
         return TDbError(u"数据库以只读方式打开，不能修改其中的数据。"_s, full);
+    // PostgreSQL 42501 insufficient_privilege: a login without the right,
+    // most often a terminal's whose rights were lost with its tables.
+    if (code == u"42501"_s)
+        return TDbError(MissingRightMessage(), full);
     if (code == u"55P03"_s || code == u"40P01"_s || sqliteCode == 5 || sqliteCode == 6
         || text.contains(u"database is locked"_s))
         return TDbError(u"数据库正忙，请稍后重试。"_s, full, TDbErrorKind::Busy);
