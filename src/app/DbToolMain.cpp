@@ -228,7 +228,7 @@ int main(int argc, char *argv[])
         "  upgrade       把已有的数据库升级到本程序的版本\n"
         "  reindex       重建书刊和读者的检索索引\n"
         "  generate N    生成 N 种书刊及相应的复本、读者和借阅记录（用于性能测试）\n"
-        "  readonly-role 名称  为公共查询终端创建只能读取数据的 PostgreSQL 登录角色\n"
+        "  readonly-role 名称  为公共查询终端创建只能读取书目的 PostgreSQL 登录角色，或恢复其权限\n"
         "不指定数据库时，使用程序目录下 Config.INI 所指的数据库。"_s);
     const QCommandLineOption help({u"h"_s, u"help"_s}, u"显示本帮助。"_s);
     p.addOption(help);

@@ -30,6 +30,11 @@ bool currentUserHas(TDurEzeConn &conn, const QString &attribute)
         .toBool();
 }
 
+bool isSuperuser(TDurEzeConn &conn)
+{
+    return currentUserHas(conn, u"false"_s);
+}
+
 QString currentUser(TDurEzeConn &conn)
 {
     return conn.SingleValue(u"SELECT current_user"_s).toString();
@@ -114,7 +119,7 @@ QStringList GrantCatalogueReading(TDurEzeConn &conn)
     conn.Execute(u"REVOKE ALL ON ALL SEQUENCES IN SCHEMA public FROM %1"_s.arg(group));
     conn.Execute(u"GRANT SELECT ON %1 TO %2"_s.arg(CatalogueTables().join(u", "_s), group));
     // The functions belong to the server's superuser.
-    if (currentUserHas(conn, u"false"_s))
+    if (isSuperuser(conn))
         conn.Execute(u"REVOKE EXECUTE ON FUNCTION %1 FROM PUBLIC"_s.arg(LargeObjectMakers));
 
     QStringList missing;
@@ -141,7 +146,7 @@ QStringList CreateReadOnlyRole(TDurEzeConn &conn, const QString &role, const QSt
     const QString database = conn.SingleValue(u"SELECT current_database()"_s).toString();
     if (!conn.SingleValue(u"SELECT pg_has_role(current_user, datdba, 'MEMBER') FROM pg_database"
                           " WHERE datname = current_database()"_s).toBool()
-        && !currentUserHas(conn, u"false"_s))
+        && !isSuperuser(conn))
         throw TDbError(u"用户 %1 不是数据库 %2 的所有者，不能为公共查询终端授权。"
                        "请以数据库的所有者（创建它的用户）或超级用户运行。"_s.arg(user, database));
     const QString group = CatalogueReadersRole(database);
@@ -162,7 +167,9 @@ QStringList CreateReadOnlyRole(TDurEzeConn &conn, const QString &role, const QSt
         conn.Execute(u"REVOKE ALL ON ALL TABLES IN SCHEMA public FROM %1"_s.arg(role));
         conn.Execute(u"REVOKE ALL ON ALL SEQUENCES IN SCHEMA public FROM %1"_s.arg(role));
         conn.Execute(u"ALTER DEFAULT PRIVILEGES IN SCHEMA public REVOKE ALL ON TABLES FROM %1"_s.arg(role));
-        conn.Execute(u"GRANT %1 TO %2"_s.arg(group, role));
+        if (!conn.SingleValue(u"SELECT pg_has_role(CAST(? AS name), CAST(? AS name), 'MEMBER')"_s, {role, group})
+                 .toBool())
+            conn.Execute(u"GRANT %1 TO %2"_s.arg(group, role));
         if (!withPassword.isEmpty())
             conn.Execute(u"ALTER ROLE %1"_s.arg(role) + withPassword);
     } else {

@@ -282,7 +282,8 @@ TEST_F(TerminalRoleTest, TheTerminalReadsTheCatalogueOnlyAndWritesNowhere)
     // Run again by the superuser, for the same login: nothing left to say.
     const ToolRun bySuperuser = tool(admin.PgUser, {u"readonly-role"_s, terminal});
     ASSERT_EQ(bySuperuser.exitCode, 0) << bySuperuser.text.toStdString();
-    EXPECT_FALSE(bySuperuser.text.contains(u"注意"_s)) << bySuperuser.text.toStdString();
+    EXPECT_FALSE(bySuperuser.text.contains(u"注意"_s) || bySuperuser.text.contains(u"NOTICE"_s))
+        << bySuperuser.text.toStdString();
     {
         TDurEzeConn conn;
         conn.Open(server());
