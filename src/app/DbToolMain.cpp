@@ -216,10 +216,12 @@ int run(const QCommandLineParser &p)
         }
         TDurEzeConn conn;
         conn.Open(s);
-        CreateReadOnlyRole(conn, role, p.value(u"role-password"_s));
-        out() << u"已创建只读角色 %1：%2"_s.arg(role, describe(s)) << Qt::endl
+        const QStringList notes = CreateReadOnlyRole(conn, role, p.value(u"role-password"_s));
+        out() << u"只读角色 %1 已可用于公共查询终端：%2"_s.arg(role, describe(s)) << Qt::endl
               << u"请在公共查询终端的 Config.INI 的 [PostgreSQL] 中设置 User=%1 及其密码。"_s.arg(role)
               << Qt::endl;
+        for (const QString &note : notes)
+            err() << note << Qt::endl;
         return 0;
     }
     if (command == u"backup" || command == u"restore")
@@ -274,7 +276,7 @@ int main(int argc, char *argv[])
         "  upgrade       把已有的数据库升级到本程序的版本\n"
         "  reindex       重建书刊和读者的检索索引\n"
         "  generate N    生成 N 种书刊及相应的复本、读者和借阅记录（用于性能测试）\n"
-        "  readonly-role 名称  为公共查询终端创建只能读取数据的 PostgreSQL 登录角色\n"
+        "  readonly-role 名称  为公共查询终端创建只能读取书目的 PostgreSQL 登录角色，或恢复其权限\n"
         "  backup 目录   把数据库备份到该目录（文件名带日期和时间）\n"
         "  restore 文件  用备份文件恢复数据库\n"
         "不指定数据库时，使用程序目录下 Config.INI 所指的数据库。"_s);

@@ -74,7 +74,7 @@ bool TDM1::ConnectDatabase(const TConnectionSettings &s)
         }
     } catch (const TDbError &e) {
         DurEzeConn.Close();
-        m_connectError = ConnectFailureMessage(e.message());
+        m_connectError = ConnectFailureMessage(e.fullText());
         return false;
     }
     if (s.ReadOnly) {

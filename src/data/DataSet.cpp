@@ -8,6 +8,7 @@
 #include "Money.h"
 #include "RowCache.h"
 #include "SqlText.h"
+#include "ValidText.h"
 #include "WriteStatements.h"
 
 #include <QDate>
@@ -295,15 +296,14 @@ QSqlQuery TDataSet::Impl::run(const QString &sql, const QVariantList &binds) con
     if (binds.isEmpty()) {
         ok = query.exec(sql);
     } else {
+        RequireValidValues(binds);
         ok = query.prepare(sql);
         for (const QVariant &v : binds)
             query.addBindValue(v);
         ok = ok && query.exec();
     }
-    if (!ok) {
-        QString text = query.lastError().text().trimmed();
-        throw TDbError(u"数据库操作失败：%1"_s.arg(text), u"SQL: "_s + sql);
-    }
+    if (!ok)
+        throw DbErrorFor(query.lastError(), u"SQL: "_s + sql);
     return query;
 }
 

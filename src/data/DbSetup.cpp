@@ -3,6 +3,7 @@
 #include "DbError.h"
 #include "DurEzeConn.h"
 #include "FindIndex.h"
+#include "ReadOnlyRole.h"
 #include "Schema.h"
 
 #include <QFile>
@@ -158,6 +159,8 @@ void CreateSchema(TDurEzeConn &conn)
     CreateFindIndex(conn);
     createVersionTable(conn, CurrentSchemaVersion);
     insertSeedRows(conn);
+    // The catalogue terminals' logins outlive a database made afresh.
+    GrantCatalogueReading(conn);
     tx.Commit();
 }
 
@@ -183,6 +186,9 @@ int UpgradeSchema(TDurEzeConn &conn)
     for (int v = version; v < CurrentSchemaVersion; ++v)
         upgradeSteps[v](conn);
     conn.Execute(u"UPDATE DbVersion_tab SET Version = ?"_s, {CurrentSchemaVersion});
+    // Tables a step made, or made afresh, are readable by the terminals
+    // again, whoever ran the upgrade.
+    GrantCatalogueReading(conn);
     tx.Commit();
     return CurrentSchemaVersion - version;
 }
@@ -263,6 +269,12 @@ void CreateEmptyPgDatabase(const TConnectionSettings &s)
     server.Open(maintenanceSettings(s));
     if (pgDatabaseExists(server, s.PgDBName))
         throw TDbError(u"数据库 %1 已经存在，不会改动它。"_s.arg(s.PgDBName));
+    if (!server.SingleValue(u"SELECT rolsuper OR rolcreatedb FROM pg_roles WHERE rolname = current_user"_s)
+             .toBool())
+        throw TDbError(u"用户 %1 没有 PostgreSQL 的 CREATEDB 权限，不能创建数据库 %2。"
+                       "请以有此权限的用户（例如超级用户 postgres）运行，或请数据库管理员执行"
+                       "“ALTER ROLE %1 CREATEDB;”。"_s.arg(server.SingleValue(u"SELECT current_user"_s).toString(),
+                                                        s.PgDBName));
     // UTF-8 with a UTF-8 character class, so Chinese text sorts and matches
     // (trigram indexes ignore it under the plain C locale).
     server.Execute(u"CREATE DATABASE %1 ENCODING 'UTF8' LC_COLLATE 'C.UTF-8' "

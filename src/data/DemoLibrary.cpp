@@ -3,6 +3,7 @@
 #include "DbError.h"
 #include "DemoLibraryData.h"
 #include "DurEzeConn.h"
+#include "InputCode.h"
 
 #include <QDate>
 #include <QSqlQuery>
@@ -79,8 +80,9 @@ void loadReaderCategories(TDurEzeConn &conn)
     }
 }
 
-// The title's own columns as the file gives them, with the category name
-// and the place of publication copied from their tables.
+// The title's own columns as the file gives them, with the input code the
+// editor would give its name, and the category name and the place of
+// publication copied from their tables.
 TDemoValues bookValues(const TDemoRecord &r, const QHash<QString, QString> &cateNames,
                        const QHash<QString, QString> &places, const QDate &regDate)
 {
@@ -92,6 +94,7 @@ TDemoValues bookValues(const TDemoRecord &r, const QHash<QString, QString> &cate
           u"Memo"_s})
         values.append({column, r.value(column)});
     values += {
+        {u"BookInputCode"_s, MakeInputCode(r.value(u"BookName"_s))},
         {u"CateName"_s, lookUp(cateNames, r.value(u"CateCode"_s), u"分类号"_s)},
         {u"PublishPlace"_s, lookUp(places, r.value(u"Publisher"_s), u"出版单位"_s)},
         {u"TotalCount"_s, r.value(u"Copies"_s).toInt()},
@@ -168,6 +171,7 @@ QHash<QString, TDemoReader> loadReaders(TDurEzeConn &conn, const QDate &regDate)
             {u"ReaderCode"_s, r.value(u"ReaderCode"_s)},
             {u"CardID"_s, r.value(u"CardID"_s)},
             {u"ReaderName"_s, r.value(u"ReaderName"_s)},
+            {u"ReaderInputCode"_s, MakeInputCode(r.value(u"ReaderName"_s))},
             {u"ReaderCateID"_s, cate.id},
             {u"Sex"_s, r.value(u"Sex"_s) == u"男" ? 1 : 0},
             {u"BirthDate"_s, r.value(u"BirthDate"_s)},

@@ -2,6 +2,7 @@
 
 #include "DbError.h"
 #include "DurEzeConn.h"
+#include "InputCode.h"
 #include "Schema.h"
 
 #include <QFile>
@@ -129,10 +130,10 @@ void LoadDemoCategories(TDurEzeConn &conn)
 
 void LoadDemoPublishers(TDurEzeConn &conn)
 {
-    // The input codes are left to the input-code generator.
     for (const TDemoRecord &r : ReadDemoFile(u"publishers.tsv"_s)) {
         EnsureDemoRow(conn, u"Publishers_tab"_s, {
             {u"PublisherName"_s, r.value(u"PublisherName"_s)},
+            {u"PublisherInputCode"_s, MakeInputCode(r.value(u"PublisherName"_s))},
             {u"PublisherISBN"_s, r.value(u"PublisherISBN"_s)},
             {u"PublisherPlace"_s, r.value(u"PublisherPlace"_s)},
         });

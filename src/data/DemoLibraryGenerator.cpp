@@ -8,6 +8,7 @@
 #include "DemoLibraryBulkWrite.h"
 #include "DemoLibraryData.h"
 #include "DurEzeConn.h"
+#include "InputCode.h"
 
 #include <QDate>
 #include <QSqlQuery>
@@ -266,7 +267,7 @@ TLibraryGenerator::TLibraryGenerator(TDurEzeConn &conn)
       // The values that come back tell the rows of one statement apart: the
       // titles of one statement have different ISBNs (see isbn()).
       m_books(conn, u"Books_tab"_s,
-              {u"ISBNISSN"_s, u"BookName"_s, u"Author"_s, u"BookType"_s, u"CateCode"_s,
+              {u"ISBNISSN"_s, u"BookName"_s, u"BookInputCode"_s, u"Author"_s, u"BookType"_s, u"CateCode"_s,
                u"CateName"_s, u"Publisher"_s, u"PublishPlace"_s, u"PublishDate"_s,
                u"BookPrice"_s, u"TotalCount"_s, u"LoanCount"_s, u"Keywords"_s,
                u"BookLanguage"_s, u"BookFaceInfo"_s, u"RegDate"_s, u"Operator"_s},
@@ -276,7 +277,7 @@ TLibraryGenerator::TLibraryGenerator(TDurEzeConn &conn)
                 u"BookPos"_s, u"Price"_s, u"RegDate"_s, u"Operator"_s},
                {u"CopyID"_s, u"BookBarCode"_s, u"BookID"_s}),
       m_readers(conn, u"Readers_tab"_s,
-                {u"ReaderName"_s, u"ReaderCode"_s, u"CardID"_s, u"ReaderCateID"_s, u"Sex"_s,
+                {u"ReaderName"_s, u"ReaderInputCode"_s, u"ReaderCode"_s, u"CardID"_s, u"ReaderCateID"_s, u"Sex"_s,
                  u"BirthDate"_s, u"CorpName"_s, u"DeptName"_s, u"RegDate"_s, u"Operator"_s},
                 {u"ReaderID"_s, u"ReaderCode"_s}),
       m_loans(conn, u"LoanList_tab"_s,
@@ -413,7 +414,8 @@ QList<TGenReader> TLibraryGenerator::addReaders(int count)
         const TGenReaderCate cate = m_readerCates.at(int(m_nextReader % m_readerCates.size()));
         const QString number = u"%1"_s.arg(m_nextReader++, 8, 10, QChar(u'0'));
         const QString code = u"GR"_s + number;
-        m_readers.add({personName(), code, QString(u"GC"_s + number), cate.id, below(2),
+        const QString name = personName();
+        m_readers.add({name, MakeInputCode(name), code, QString(u"GC"_s + number), cate.id, below(2),
                        iso(m_today.addDays(-(365 * 16 + below(365 * 60)))),
                        pickOrEmpty(m_corps), pickOrEmpty(m_depts), m_regDate, kOperator});
         indexOfCode.insert(code, i);
@@ -475,7 +477,8 @@ QList<TGenTitle> TLibraryGenerator::writeBooks(const TGenBatch &batch, int first
         const TGenTitle title{
             isbn(publisher.isbnPrefix), u"%1/%2"_s.arg(cateCode).arg(m_nextTitle),
             u"%1.%2"_s.arg(10 + below(190)).arg(below(10) * 10, 2, 10, QChar(u'0')), copies, 0};
-        m_books.add({title.isbn, bookName(), QString(personName() + u' ' + pick(roles())),
+        const QString name = bookName();
+        m_books.add({title.isbn, name, MakeInputCode(name), QString(personName() + u' ' + pick(roles())),
                      u"图书"_s, cateCode, cateName, publisher.name, publisher.place,
                      u"%1-%2"_s.arg(1980 + below(m_today.year() - 1979))
                          .arg(1 + below(12), 2, 10, QChar(u'0')),

@@ -1,10 +1,12 @@
 #include "DurEzeConn.h"
 
 #include "FindIndex.h"
+#include "ReadOnlyRole.h"
 
 #include "DbError.h"
 #include "Schema.h"
 #include "SqliteFiles.h"
+#include "ValidText.h"
 
 #include <QAtomicInt>
 #include <QFile>
@@ -171,6 +173,10 @@ TDbError DbErrorFor(const QSqlError &e, const QString &detail)
     // PostgreSQL 25006 read_only_sql_transaction.
     if (sqliteCode == 8 || code == u"25006"_s)
         return TDbError(u"数据库以只读方式打开，不能修改其中的数据。"_s, full);
+    // PostgreSQL 42501 insufficient_privilege: a login without the right,
+    // most often a terminal's whose rights were lost with its tables.
+    if (code == u"42501"_s)
+        return TDbError(MissingRightMessage(), full);
     if (code == u"55P03"_s || code == u"40P01"_s || sqliteCode == 5 || sqliteCode == 6
         || text.contains(u"database is locked"_s))
         return TDbError(u"数据库正忙，请稍后重试。"_s, full, TDbErrorKind::Busy);
@@ -320,6 +326,9 @@ QSqlQuery TDurEzeConn::run(const QString &sql, const QVariantList *values)
     q.setForwardOnly(true);
     bool ok;
     if (values) {
+        // Bound text passes the check that quoted text does: the driver
+        // quotes it into the statement, which PostgreSQL cuts at a NUL.
+        RequireValidValues(*values);
         ok = q.prepare(sql);
         if (ok) {
             for (const QVariant &v : *values)

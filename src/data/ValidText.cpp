@@ -38,3 +38,10 @@ void RequireValidText(QStringView text, const QString &where)
         QString::number(uint(text[at].unicode()), 16).toUpper().rightJustified(4, u'0'));
     throw TDbError(InvalidTextMessage(), where.isEmpty() ? position : where + u"："_s + position);
 }
+
+void RequireValidValues(const QVariantList &values)
+{
+    for (qsizetype i = 0; i < values.size(); ++i)
+        if (values.at(i).typeId() == QMetaType::QString)
+            RequireValidText(values.at(i).toString(), u"第 %1 个值"_s.arg(i + 1));
+}

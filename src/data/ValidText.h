@@ -8,6 +8,7 @@
 
 #include <QString>
 #include <QStringView>
+#include <QVariantList>
 
 // The one message for text that cannot be stored.
 QString InvalidTextMessage();
@@ -16,3 +17,6 @@ qsizetype InvalidTextAt(QStringView text);
 // Throws TDbError with InvalidTextMessage() when the text cannot be stored;
 // `where` (a field's label) starts the detail.
 void RequireValidText(QStringView text, const QString &where = {});
+// The same for the values bound to a statement: the first text among them
+// that cannot be stored is refused, its position in the list named.
+void RequireValidValues(const QVariantList &values);

@@ -17,6 +17,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <utility>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -358,6 +361,23 @@ TEST_P(DataModuleTest, TextNoDatabaseKeepsAsTypedIsRefusedBeforeSending)
             ADD_FAILURE() << "quoted: " << sql.toStdString();
         } catch (const TDbError &e) {
             EXPECT_EQ(e.message(), u"输入的内容含有无效字符。"_s);
+        }
+        // Bound to a statement straight, as the rules and the login do.
+        TDurEzeConn &conn = dm->DurEzeConn;
+        const QString sql = u"SELECT COUNT(*) FROM Users_tab WHERE UserCode = ?"_s;
+        const QList<std::pair<const char *, std::function<void()>>> bound{
+            {"ExecuteBound", [&] { conn.ExecuteBound(sql, {text}); }},
+            {"Execute", [&] { conn.Execute(u"UPDATE Users_tab SET UserName = ? WHERE UserID = ?"_s, {text, 0}); }},
+            {"SingleValue", [&] { conn.SingleValue(sql, {text}); }},
+            {"HasRow", [&] { conn.HasRow(sql, {text}); }},
+        };
+        for (const auto &[how, run] : bound) {
+            try {
+                run();
+                ADD_FAILURE() << "bound through " << how;
+            } catch (const TDbError &e) {
+                EXPECT_EQ(e.message(), u"输入的内容含有无效字符。"_s) << how << ": " << e.fullText().toStdString();
+            }
         }
         try {
             name->SetValue(text);

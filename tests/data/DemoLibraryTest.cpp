@@ -3,6 +3,8 @@
 
 #include "data/DbError.h"
 #include "data/DemoLibrary.h"
+#include "data/FindIndex.h"
+#include "data/InputCode.h"
 #include "support/TestDb.h"
 
 #include <gtest/gtest.h>
@@ -161,6 +163,34 @@ QStringList tableSizes(TDurEzeConn &conn)
     return sizes;
 }
 
+// Titles, readers and publishers carry the input codes their editors would
+// give them, so the input-code searches find them.
+void expectInputCodes(TDurEzeConn &conn)
+{
+    const struct {
+        const char *table, *name, *code;
+    } named[] = {{"Books_tab", "BookName", "BookInputCode"},
+                 {"Readers_tab", "ReaderName", "ReaderInputCode"},
+                 {"Publishers_tab", "PublisherName", "PublisherInputCode"}};
+    for (const auto &n : named) {
+        QSqlQuery q = conn.Select(u"SELECT %1, %2 FROM %3"_s.arg(QLatin1StringView(n.name),
+                                                                 QLatin1StringView(n.code),
+                                                                 QLatin1StringView(n.table)));
+        int rows = 0, wrong = 0;
+        QString example;
+        while (q.next()) {
+            ++rows;
+            const QString name = q.value(0).toString();
+            if (q.value(1).toString() != MakeInputCode(name) || MakeInputCode(name).isEmpty()) {
+                if (!wrong++)
+                    example = name + u" -> "_s + q.value(1).toString();
+            }
+        }
+        EXPECT_GT(rows, 0) << n.table;
+        EXPECT_EQ(wrong, 0) << n.table << ": " << wrong << " of " << rows << ", first " << example.toStdString();
+    }
+}
+
 bool validIsbn13(QString isbn)
 {
     isbn.remove(u'-');
@@ -197,6 +227,12 @@ TEST_P(DemoLibraryTest, SampleLibraryIsConsistentAndRealistic)
     expectChecksHold(db.conn(), invariants());
     expectChecksHold(db.conn(), sampleChecks());
     expectDueDatesFollowCategories(db.conn());
+    expectInputCodes(db.conn());
+    // The search by input code finds a title by its initials.
+    EXPECT_TRUE(db.conn().HasRow(u"SELECT 1 FROM Books_tab WHERE BookName = ? AND "_s
+                                     + ContainsCondition(db.conn(), u"Books_tab"_s,
+                                                         u"BookInputCode"_s, u"hlm"_s),
+                                 {u"红楼梦"_s}));
 
     // Dates count back from today, so some loans are always late.
     EXPECT_GT(scalar(db.conn(), u"SELECT COUNT(*) FROM LoanList_tab WHERE IsReturn = 0"
@@ -273,6 +309,7 @@ void generateAndCheck(TDurEzeConn &conn, int titles)
     EXPECT_TRUE(std::is_sorted(reports.cbegin(), reports.cend()));
     expectChecksHold(conn, invariants());
     expectDueDatesFollowCategories(conn);
+    expectInputCodes(conn);
     EXPECT_GT(scalar(conn, u"SELECT COUNT(*) FROM LoanList_tab WHERE IsReturn = 0"_s), 0);
     EXPECT_GT(scalar(conn, u"SELECT COUNT(*) FROM LoanList_tab WHERE IsReturn = 1"_s), 0);
 }

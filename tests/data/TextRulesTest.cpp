@@ -103,6 +103,22 @@ TEST_P(TextRulesTest, LoginNamesFoldAsciiLettersOnlyEverywhere)
     EXPECT_EQ(TryLogin(u"ADMİN"_s, {}), TLoginOutcome::UnknownUser);
 }
 
+// A login name is bound to the statement, not quoted into it; a NUL typed
+// or pasted into it is refused in the program's words on both kinds (the
+// server would answer with a syntax error, SQLite would look for the name
+// with the NUL in it).
+TEST_P(TextRulesTest, ALoginNameThatCannotBeStoredIsRefusedInTheProgramsWords)
+{
+    for (const QString &name : {QString(u"Adm"_s + QChar(0) + u"in"_s), QString(u"Admin"_s + QChar(0xD800))}) {
+        try {
+            TryLogin(name, {});
+            ADD_FAILURE() << "the login went on";
+        } catch (const TDbError &e) {
+            EXPECT_EQ(e.message(), u"输入的内容含有无效字符。"_s) << e.fullText().toStdString();
+        }
+    }
+}
+
 // A database of the schema as it was before versions were kept: no version
 // table, the login names' index folding by each kind's own LOWER().
 TEST_P(TextRulesTest, ADatabaseWithoutAVersionIsUpgradedOnceInOneGo)

@@ -1,8 +1,9 @@
 // The public catalogue's connection only reads: every write through it
 // fails with the program's own message and changes nothing, the datasets
 // refuse to edit before the data module's rules run, an older database is
-// named rather than upgraded, and the database tool's read-only role cannot
-// write even with the session's setting turned back.
+// named rather than upgraded, and the database tool's role for the
+// terminals reads the catalogue only and writes nowhere, even with the
+// session's setting turned back, whoever upgrades or makes the database.
 
 #include "support/TestDb.h"
 
@@ -10,7 +11,12 @@
 #include "data/DMPas.h"
 #include "data/DataSet.h"
 #include "data/DbError.h"
+#include "data/DbHelpers.h"
 #include "data/DbSetup.h"
+#include "data/DemoLibrary.h"
+#include "data/ReadOnlyRole.h"
+#include "data/Schema.h"
+#include "catalogue/BookRules.h"
 
 #include <gtest/gtest.h>
 
@@ -151,80 +157,294 @@ ToolRun runTool(const QStringList &args)
             QString::fromUtf8(process.readAllStandardOutput() + process.readAllStandardError())};
 }
 
-TEST(ReadOnlyRole, TheToolsRoleReadsAndNeverWrites)
+// A database of the sample library made by a library's own PostgreSQL
+// login (not a superuser), and the roles a test makes, removed after it.
+class TerminalRoleTest : public ::testing::Test
 {
-    SKIP_WITHOUT_SERVER(DatabaseKind::PostgreSQL);
-    ASSERT_TRUE(QFile::exists(GetProgramPath() + u"vellumark-db"_s));
-    auto db = std::make_unique<TTestDb>(DatabaseKind::PostgreSQL);
-    db->conn().Execute(u"INSERT INTO Books_tab(BookName) VALUES('红楼梦')"_s);
-    const TConnectionSettings admin = db->settings();
-    const QString role = u"vm_terminal_%1"_s.arg(QCoreApplication::applicationPid());
-    const QStringList target{u"--pg"_s, u"%1:%2/%3"_s.arg(admin.PgServer).arg(admin.PgPort).arg(admin.PgDBName),
-                             u"--user"_s, admin.PgUser};
+protected:
+    void SetUp() override
+    {
+        SKIP_WITHOUT_SERVER(DatabaseKind::PostgreSQL);
+        ASSERT_TRUE(QFile::exists(GetProgramPath() + u"vellumark-db"_s));
+        suffix = u"%1_%2"_s.arg(QCoreApplication::applicationPid()).arg(++counter);
+        admin = PostgresSettings(UniqueDatabaseName());
+        owner = makeRole(u"vm_owner_"_s, u"LOGIN CREATEDB CREATEROLE"_s);
+        terminal = u"vm_terminal_"_s + suffix;
+        roles.append(terminal);
+        roles.append(CatalogueReadersRole(admin.PgDBName));
+        CreateDatabase(as(owner));
+        TDurEzeConn conn;
+        conn.Open(as(owner));
+        LoadDemoLibrary(conn);
+    }
 
-    const ToolRun made = runTool(target + QStringList{u"readonly-role"_s, role, u"--role-password"_s, u"书架"_s});
-    ASSERT_EQ(made.exitCode, 0) << made.text.toStdString();
-    EXPECT_TRUE(made.text.contains(u"已创建只读角色 "_s + role)) << made.text.toStdString();
-    EXPECT_TRUE(db->conn().SingleValue(u"SELECT rolpassword IS NOT NULL AND NOT rolsuper FROM pg_authid "
-                                       "WHERE rolname = ?"_s, {role}).toBool());
+    void TearDown() override
+    {
+        if (admin.PgDBName.isEmpty())
+            return;
+        DropDatabase(admin);
+        TDurEzeConn conn;
+        conn.Open(server());
+        for (auto it = roles.crbegin(); it != roles.crend(); ++it)
+            conn.Execute(u"DROP ROLE IF EXISTS "_s + *it);
+    }
 
-    // The terminal's login, opened as if the program forgot to ask for a
-    // read-only session, and with the session's setting turned back.
-    TConnectionSettings terminal = admin;
-    terminal.PgUser = role;
-    terminal.PgPassword = u"书架"_s;
+    TConnectionSettings server() const
+    {
+        TConnectionSettings s = admin;
+        s.PgDBName = u"postgres"_s;
+        return s;
+    }
+
+    TConnectionSettings as(const QString &user, bool readOnly = false) const
+    {
+        TConnectionSettings s = admin;
+        s.PgUser = user;
+        s.ReadOnly = readOnly;
+        return s;
+    }
+
+    // A role of this test, made by the server's superuser.
+    QString makeRole(const QString &stem, const QString &options)
+    {
+        const QString name = stem + suffix;
+        TDurEzeConn conn;
+        conn.Open(server());
+        conn.Execute(u"CREATE ROLE %1 %2"_s.arg(name, options));
+        roles.append(name);
+        return name;
+    }
+
+    ToolRun tool(const QString &user, const QStringList &args) const
+    {
+        return runTool(QStringList{u"--pg"_s, u"%1:%2/%3"_s.arg(admin.PgServer).arg(admin.PgPort).arg(admin.PgDBName),
+                                   u"--user"_s, user}
+                       + args);
+    }
+
+    // The number of rows a statement gives, read by the superuser (who
+    // owns the tables changes within a test).
+    int count(const QString &sql) const
     {
         TDurEzeConn conn;
-        conn.Open(terminal);
-        EXPECT_EQ(conn.SingleValue(u"SELECT BookName FROM Books_view"_s).toString(), u"红楼梦"_s);
-        EXPECT_EQ(conn.SingleValue(u"SELECT COUNT(*) FROM Copies_tab"_s).toInt(), 0);
-        const QStringList writes{u"INSERT INTO Books_tab(BookName) VALUES('x')"_s,
-                                 u"UPDATE Books_tab SET LoanCount = 1"_s, u"DELETE FROM Books_tab"_s,
-                                 u"CREATE TABLE Graffiti_tab(x INTEGER)"_s};
-        for (const bool sessionTurnedBack : {false, true}) {
-            if (sessionTurnedBack)
-                conn.Execute(u"SET SESSION CHARACTERISTICS AS TRANSACTION READ WRITE"_s);
-            for (const QString &sql : writes) {
-                SCOPED_TRACE(sql.toStdString());
-                EXPECT_THROW(conn.Execute(sql), TDbError);
+        conn.Open(admin);
+        return conn.SingleValue(u"SELECT COUNT(*) FROM ("_s + sql + u") vm_x"_s).toInt();
+    }
+
+    // Every search the public catalogue offers, and the copies of a title
+    // found, through the terminal's login; each finds what the staff find.
+    void expectEverySearchWorks()
+    {
+        TDM1 dm;
+        ASSERT_TRUE(dm.ConnectDatabase(as(terminal, true))) << dm.ConnectError().toStdString();
+        int found = 0;
+        for (const TBookFindField &field : BookFindFields()) {
+            for (const QString &text : {u"红"_s, u"红楼"_s, u"红楼梦"_s, u"HLM"_s, u"000001"_s, u"I2"_s}) {
+                SCOPED_TRACE(QString(field.fieldName + u" "_s + text).toStdString());
+                try {
+                    const QString sql = BuildBookFindSQL(field.fieldName, text);
+                    ShowBooks(sql);
+                    EXPECT_EQ(dm.BooksQuery->RecordCount(), count(sql));
+                    found += dm.BooksQuery->RecordCount();
+                } catch (const TDbError &e) {
+                    ADD_FAILURE() << e.fullText().toStdString();
+                }
             }
         }
+        EXPECT_GT(found, 0);
+        ShowBooks(BuildBookFindSQL(u"BookName"_s, u"红楼梦"_s));
+        ASSERT_FALSE(dm.BooksQuery->IsEmpty());
+        OpenQuery(dm.CopiesQuery, u"SELECT * FROM Copies_tab WHERE BookID = "_s
+                                      + QString::number(dm.BooksQuery->FieldByName(u"BookID"_s)->AsInteger()));
+        EXPECT_GT(dm.CopiesQuery->RecordCount(), 0);
     }
-    EXPECT_EQ(db->conn().SingleValue(u"SELECT COUNT(*) FROM Books_tab"_s).toInt(), 1);
 
-    // The terminal connects through the data module with that login.
+    static inline int counter = 0;
+    QString suffix;
+    TConnectionSettings admin;
+    QString owner;
+    QString terminal;
+    QStringList roles;
+};
+
+// The terminal's login, with its session's read-only setting turned back,
+// reads the catalogue and nothing else, and writes nowhere: no table, no
+// temporary table, no large object.
+TEST_F(TerminalRoleTest, TheTerminalReadsTheCatalogueOnlyAndWritesNowhere)
+{
+    // The database's owner may give the rights, but only a superuser can
+    // stop the making of large objects, and the tool says so.
+    const ToolRun byOwner =
+        tool(owner, {u"readonly-role"_s, terminal, u"--role-password"_s, u"书架"_s});
+    ASSERT_EQ(byOwner.exitCode, 0) << byOwner.text.toStdString();
+    EXPECT_TRUE(byOwner.text.contains(u"只读角色 "_s + terminal)) << byOwner.text.toStdString();
+    EXPECT_TRUE(byOwner.text.contains(u"lo_create"_s)) << byOwner.text.toStdString();
+    // Run again by the superuser, for the same login: nothing left to say.
+    const ToolRun bySuperuser = tool(admin.PgUser, {u"readonly-role"_s, terminal});
+    ASSERT_EQ(bySuperuser.exitCode, 0) << bySuperuser.text.toStdString();
+    EXPECT_FALSE(bySuperuser.text.contains(u"注意"_s) || bySuperuser.text.contains(u"NOTICE"_s))
+        << bySuperuser.text.toStdString();
     {
-        terminal.ReadOnly = true;
-        TDM1 dm;
-        EXPECT_TRUE(dm.ConnectDatabase(terminal)) << dm.ConnectError().toStdString();
+        TDurEzeConn conn;
+        conn.Open(server());
+        EXPECT_TRUE(conn.SingleValue(u"SELECT rolpassword IS NOT NULL AND NOT rolsuper FROM pg_authid "
+                                     "WHERE rolname = ?"_s, {terminal}).toBool());
     }
 
+    TDurEzeConn conn;
+    conn.Open(as(terminal));
+    conn.Execute(u"SET default_transaction_read_only = off"_s);
+    conn.Execute(u"SET SESSION CHARACTERISTICS AS TRANSACTION READ WRITE"_s);
+    // Staff passwords, readers' personal data, loans, the log: all but the
+    // catalogue is out of reach.
+    QStringList others;
+    for (const Schema::Table &t : Schema::Tables())
+        others.append(t.name);
+    for (const Schema::View &v : Schema::Views())
+        others.append(v.name);
+    for (const QString &name : others) {
+        SCOPED_TRACE(name.toStdString());
+        if (CatalogueTables().contains(name)) {
+            EXPECT_NO_THROW(conn.HasRow(u"SELECT * FROM "_s + name));
+            continue;
+        }
+        try {
+            conn.HasRow(u"SELECT * FROM "_s + name);
+            ADD_FAILURE() << "the terminal read it";
+        } catch (const TDbError &e) {
+            EXPECT_EQ(e.message(), MissingRightMessage());
+            EXPECT_TRUE(e.detail().contains(u"permission denied"_s)) << e.detail().toStdString();
+        }
+    }
+    const QStringList writes{u"INSERT INTO Books_tab(BookName) VALUES('x')"_s,
+                             u"UPDATE Books_tab SET LoanCount = 1"_s,
+                             u"DELETE FROM Copies_tab"_s,
+                             u"CREATE TABLE Graffiti_tab(x INTEGER)"_s,
+                             u"CREATE TEMP TABLE Graffiti_tmp(x INTEGER)"_s,
+                             u"CREATE SCHEMA graffiti"_s,
+                             u"SELECT lo_create(0)"_s,
+                             u"SELECT lo_creat(-1)"_s,
+                             u"SELECT lo_from_bytea(0, '\\x00')"_s,
+                             u"SELECT nextval(pg_get_serial_sequence('books_tab', 'bookid'))"_s};
+    for (const QString &sql : writes) {
+        SCOPED_TRACE(sql.toStdString());
+        EXPECT_THROW(conn.Execute(sql), TDbError);
+    }
+    conn.Close();
+    EXPECT_EQ(count(u"SELECT 1 FROM pg_largeobject_metadata"_s), 0);
+    EXPECT_EQ(count(u"SELECT 1 FROM Books_tab WHERE BookName = 'x'"_s), 0);
+    EXPECT_GT(count(u"SELECT 1 FROM Copies_tab"_s), 0);
+
+    expectEverySearchWorks();
+}
+
+// Another login allowed to upgrade the database (a member of its owner)
+// upgrades it, making a table the terminal reads, and later makes the
+// database afresh: the terminal reads on, and the new database takes no
+// temporary tables from it either.
+TEST_F(TerminalRoleTest, TheRightsSurviveAnUpgradeAndANewDatabaseByAnotherLogin)
+{
+    const QString deputy = makeRole(u"vm_deputy_"_s, u"LOGIN CREATEDB IN ROLE "_s + owner);
+    ASSERT_EQ(tool(owner, {u"readonly-role"_s, terminal}).exitCode, 0);
+    {
+        TDurEzeConn conn;
+        conn.Open(as(owner));
+        conn.Execute(u"DROP TABLE DbVersion_tab"_s);  // a database made before versions were kept
+    }
+    {
+        TDurEzeConn conn;
+        conn.Open(as(deputy));
+        ASSERT_EQ(UpgradeSchema(conn), CurrentSchemaVersion);
+        EXPECT_EQ(conn.SingleValue(u"SELECT tableowner FROM pg_tables WHERE tablename = 'dbversion_tab'"_s)
+                      .toString(),
+                  deputy);
+    }
+    expectEverySearchWorks();
+
+    DropDatabase(admin);
+    CreateDatabase(as(deputy));
+    {
+        TDurEzeConn conn;
+        conn.Open(as(deputy));
+        LoadDemoLibrary(conn);
+    }
+    expectEverySearchWorks();
+    TDurEzeConn conn;
+    conn.Open(as(terminal));
+    conn.Execute(u"SET default_transaction_read_only = off"_s);
+    EXPECT_THROW(conn.Execute(u"CREATE TEMP TABLE Graffiti_tmp(x INTEGER)"_s), TDbError);
+    EXPECT_THROW(conn.HasRow(u"SELECT UserPwd FROM Users_tab"_s), TDbError);
+}
+
+// A right taken away by hand is named in the program's words with the
+// server's text, when connecting and when searching; the tool gives it
+// back. The tool names the right its user lacks.
+TEST_F(TerminalRoleTest, AMissingRightIsNamedAndTheToolGivesItBack)
+{
+    ASSERT_EQ(tool(owner, {u"readonly-role"_s, terminal}).exitCode, 0);
+    const QString group = CatalogueReadersRole(admin.PgDBName);
+    const auto revoke = [&](const QString &table) {
+        TDurEzeConn conn;
+        conn.Open(as(owner));
+        conn.Execute(u"REVOKE SELECT ON %1 FROM %2"_s.arg(table, group));
+    };
+    revoke(u"Books_view"_s);
+    {
+        TDM1 dm;
+        ASSERT_TRUE(dm.ConnectDatabase(as(terminal, true))) << dm.ConnectError().toStdString();
+        try {
+            ShowBooks(BuildBookFindSQL(u"BookName"_s, u"红楼梦"_s));
+            ADD_FAILURE() << "the search went on";
+        } catch (const TDbError &e) {
+            EXPECT_EQ(e.message(), MissingRightMessage());
+            EXPECT_TRUE(e.detail().contains(u"permission denied for view books_view"_s)) << e.detail().toStdString();
+        }
+    }
+    revoke(u"DbVersion_tab"_s);
+    {
+        TDM1 dm;
+        EXPECT_FALSE(dm.ConnectDatabase(as(terminal, true)));
+        EXPECT_TRUE(dm.ConnectError().contains(MissingRightMessage())) << dm.ConnectError().toStdString();
+        EXPECT_TRUE(dm.ConnectError().contains(u"permission denied for table dbversion_tab"_s))
+            << dm.ConnectError().toStdString();
+    }
+    const ToolRun again = tool(owner, {u"readonly-role"_s, terminal});
+    ASSERT_EQ(again.exitCode, 0) << again.text.toStdString();
+    expectEverySearchWorks();
+
+    const QString plain = makeRole(u"vm_plain_"_s, u"LOGIN"_s);
+    const QString roleMaker = makeRole(u"vm_rolemaker_"_s, u"LOGIN CREATEROLE"_s);
     const TTestDb lite(DatabaseKind::SQLite);
     const struct {
         const char *name;
+        QString user;
         QStringList args;
         QString said;
     } refused[] = {
-        {"the same role again", target + QStringList{u"readonly-role"_s, role}, u"已经存在"_s},
-        {"a name that is no plain identifier",
-         target + QStringList{u"readonly-role"_s, u"x; DROP ROLE postgres"_s}, u"不可用"_s},
-        {"no name", target + QStringList{u"readonly-role"_s}, u"需要一个角色名"_s},
-        {"an SQLite file", {u"--sqlite"_s, lite.settings().SQLiteFile, u"readonly-role"_s, role},
+        {"a new database without CREATEDB", plain,
+         {u"--pg"_s, u"%1:%2/%3"_s.arg(admin.PgServer).arg(admin.PgPort).arg(admin.PgDBName + u"_new"_s),
+          u"--user"_s, plain, u"init"_s},
+         u"CREATEDB"_s},
+        {"a role without CREATEROLE", plain, {u"readonly-role"_s, u"vm_never_"_s + suffix}, u"CREATEROLE"_s},
+        {"rights on a database one does not own", roleMaker, {u"readonly-role"_s, u"vm_never_"_s + suffix},
+         u"不是数据库"_s},
+        {"a login that can write", owner, {u"readonly-role"_s, roleMaker}, u"不会改动"_s},
+        {"a name that is no plain identifier", owner, {u"readonly-role"_s, u"x; DROP ROLE postgres"_s},
+         u"不可用"_s},
+        {"no name", owner, {u"readonly-role"_s}, u"需要一个角色名"_s},
+        {"an SQLite file", owner, {u"--sqlite"_s, lite.settings().SQLiteFile, u"readonly-role"_s, terminal},
          u"只用于 PostgreSQL"_s},
     };
     for (const auto &c : refused) {
         SCOPED_TRACE(c.name);
-        const ToolRun run = runTool(c.args);
+        const ToolRun run = c.args.first().startsWith(u"--"_s) ? runTool(c.args) : tool(c.user, c.args);
         EXPECT_NE(run.exitCode, 0);
         EXPECT_TRUE(run.text.contains(c.said)) << run.text.toStdString();
     }
-
-    db.reset();
-    TConnectionSettings server = admin;
-    server.PgDBName = u"postgres"_s;
     TDurEzeConn conn;
-    conn.Open(server);
-    conn.Execute(u"DROP ROLE %1"_s.arg(role));
+    conn.Open(server());
+    EXPECT_FALSE(conn.HasRow(u"SELECT 1 FROM pg_roles WHERE rolname = ?"_s, {QString(u"vm_never_"_s + suffix)}));
+    EXPECT_FALSE(conn.HasRow(u"SELECT 1 FROM pg_database WHERE datname = ?"_s, {QString(admin.PgDBName + u"_new"_s)}));
 }
 
 } // namespace
