@@ -5,6 +5,7 @@
 #include "data/DbError.h"
 #include "data/DbSetup.h"
 #include "data/DurEzeConn.h"
+#include "data/ReadOnlyRole.h"
 #include "data/SqliteFiles.h"
 
 #include <QCoreApplication>
@@ -315,6 +316,13 @@ void restorePostgres(const TConnectionSettings &s, const QString &backupFile, bo
         old.PgDBName = kept;
         DropDatabase(old);
     }
+    // The archive carries no rights; the terminals' group takes its own
+    // again, under the database's final name.
+    TDurEzeConn conn;
+    conn.Open(s);
+    TTransaction tx(conn);
+    GrantCatalogueReading(conn);
+    tx.Commit();
 }
 
 void backupSqlite(const TConnectionSettings &s, const QString &target, const TBackupProgress &progress)
