@@ -1,0 +1,42 @@
+# Precompiled headers: the Qt, standard and test headers that nearly every
+# file includes are parsed once per library (and once per folder of test
+# programs) instead of once per file, which roughly halves a first build.
+# Only headers from outside the project go in, so changing a project header
+# rebuilds no more than before.
+# ccache does not cache a file that uses a precompiled header (unless made
+# sloppy about it), so where ccache already makes rebuilds cheap they stay off.
+if(CMAKE_CXX_COMPILER_LAUNCHER MATCHES "ccache")
+    set(pch_default OFF)
+else()
+    set(pch_default ON)
+endif()
+option(VELLUMARK_PCH "Precompile the common Qt, standard and test headers" ${pch_default})
+
+set(VELLUMARK_PCH_CORE
+    <algorithm> <functional> <memory> <optional> <vector>
+    <QDate> <QDateTime> <QDir> <QFile> <QFileInfo> <QHash> <QList> <QObject>
+    <QPointer> <QRegularExpression> <QSet> <QString> <QStringList> <QVariant>
+    <QSqlDatabase> <QSqlError> <QSqlQuery> <QSqlRecord>)
+set(VELLUMARK_PCH_WIDGETS ${VELLUMARK_PCH_CORE}
+    <QAction> <QApplication> <QCheckBox> <QComboBox> <QDialog> <QFormLayout>
+    <QGridLayout> <QHBoxLayout> <QHeaderView> <QKeyEvent> <QLabel> <QLineEdit>
+    <QListWidget> <QMenu> <QMessageBox> <QPainter> <QPushButton> <QRadioButton>
+    <QStatusBar> <QTabWidget> <QTableView> <QToolBar> <QToolButton>
+    <QTreeWidget> <QVBoxLayout> <QWidget>)
+set(VELLUMARK_PCH_CORE_TESTS ${VELLUMARK_PCH_CORE} <gtest/gtest.h>)
+set(VELLUMARK_PCH_WIDGET_TESTS ${VELLUMARK_PCH_WIDGETS} <gtest/gtest.h> <QTest>)
+
+# vellumark_pch(target headers...): target precompiles these headers.
+# vellumark_pch_from(target other): target uses the headers that other
+# precompiled; both must be compiled with the same definitions (the compiler
+# refuses the header otherwise, and -Werror makes that an error).
+function(vellumark_pch target)
+    if(VELLUMARK_PCH)
+        target_precompile_headers(${target} PRIVATE ${ARGN})
+    endif()
+endfunction()
+function(vellumark_pch_from target other)
+    if(VELLUMARK_PCH)
+        target_precompile_headers(${target} REUSE_FROM ${other})
+    endif()
+endfunction()
