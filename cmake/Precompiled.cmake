@@ -1,6 +1,7 @@
 # Precompiled headers: the Qt, standard and test headers that nearly every
 # file includes are parsed once per library (and once per folder of test
-# programs) instead of once per file, which roughly halves a first build.
+# programs) instead of once per file: about a third less work for a small
+# file, less for a large one.
 # Only headers from outside the project go in, so changing a project header
 # rebuilds no more than before.
 # ccache does not cache a file that uses a precompiled header (unless made
