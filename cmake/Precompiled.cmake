@@ -1,9 +1,10 @@
-# Precompiled headers: the Qt, standard and test headers that nearly every
-# file includes are parsed once per library (and once per folder of test
-# programs) instead of once per file: about a third less work for a small
-# file, less for a large one.
-# Only headers from outside the project go in, so changing a project header
-# rebuilds no more than before.
+# Precompiled headers: the Qt and standard headers that nearly every file of
+# the libraries includes are parsed once per library instead of once per
+# file, about a third less work for a small file. Only headers from outside
+# the project go in, so changing a project header rebuilds no more than
+# before. The test programs go without: Qt's test library writes each
+# folder into its programs' definitions, so they would need one header per
+# folder, and that costs more than it saves.
 # ccache does not cache a file that uses a precompiled header (unless made
 # sloppy about it), so where ccache already makes rebuilds cheap they stay off.
 if(CMAKE_CXX_COMPILER_LAUNCHER MATCHES "ccache")
@@ -11,7 +12,7 @@ if(CMAKE_CXX_COMPILER_LAUNCHER MATCHES "ccache")
 else()
     set(pch_default ON)
 endif()
-option(VELLUMARK_PCH "Precompile the common Qt, standard and test headers" ${pch_default})
+option(VELLUMARK_PCH "Precompile the common Qt and standard headers" ${pch_default})
 
 set(VELLUMARK_PCH_CORE
     <algorithm> <functional> <memory> <optional> <vector>
@@ -24,8 +25,6 @@ set(VELLUMARK_PCH_WIDGETS ${VELLUMARK_PCH_CORE}
     <QListWidget> <QMenu> <QMessageBox> <QPainter> <QPushButton> <QRadioButton>
     <QStatusBar> <QTabWidget> <QTableView> <QToolBar> <QToolButton>
     <QTreeWidget> <QVBoxLayout> <QWidget>)
-set(VELLUMARK_PCH_CORE_TESTS ${VELLUMARK_PCH_CORE} <gtest/gtest.h>)
-set(VELLUMARK_PCH_WIDGET_TESTS ${VELLUMARK_PCH_WIDGETS} <gtest/gtest.h> <QTest>)
 
 # vellumark_pch(target headers...): target precompiles these headers.
 # vellumark_pch_from(target other): target uses the headers that other

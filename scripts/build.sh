@@ -6,7 +6,7 @@ cd "$(dirname "$0")/.."
 
 if [[ ! -f build/build.ninja ]]; then
   echo "First build in build/: every file is compiled once, which takes several"
-  echo "minutes (around 7 minutes of processor time for everything, so about 4 on"
+  echo "minutes (around 8 minutes of processor time for everything, so about 4 on"
   echo "two idle cores). [done/total] shows the progress; later builds compile only"
   echo "what changed."
 fi
