@@ -205,6 +205,9 @@ TEST_P(BookEditTest, BarcodeRules)
         {"another title's barcode", {}, u"B-1"_s, false},
         {"this title's barcode", {}, u"A-1"_s, false},
         {"this title's barcode in other case", {}, u"a-2"_s, false},
+        {"another title's barcode in other case", {}, u"b-1"_s, false},
+        // Only A-Z fold, as in the database's unique index.
+        {"another case of a letter beyond A-Z", [this] { addCopy(u"Ä-9"_s); }, u"ä-9"_s, true},
         {"a deleted copy's barcode",
          [this] {
              ASSERT_TRUE(selectCopy(u"A-2"_s));
