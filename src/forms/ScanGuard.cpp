@@ -31,14 +31,15 @@ bool isModifierKey(int key)
     }
 }
 
-} // namespace
-
+// A keystroke that types a character (no Ctrl or Alt with it).
 bool IsTypedCharacter(const QKeyEvent &event)
 {
     const QString text = event.text();
     return !isEnter(event.key()) && !text.isEmpty() && text.at(0).isPrint()
            && !(event.modifiers() & (Qt::ControlModifier | Qt::AltModifier));
 }
+
+} // namespace
 
 TScanGuard::TScanGuard(QWidget *window, const QList<QLineEdit *> &scanBoxes)
     : QObject(window), m_window(window)

@@ -104,6 +104,3 @@ private:
     bool m_startOfScan = true;
     TBurst m_burst;
 };
-
-// True for a keystroke that types a character (no Ctrl or Alt with it).
-bool IsTypedCharacter(const QKeyEvent &event);
