@@ -6,10 +6,9 @@
 
 #include "data/DMPas.h"
 #include "data/DataSet.h"
-#include "data/Guard.h"
-#include "forms/Actions.h"
 #include "forms/DBControls.h"
 #include "forms/ModalSeam.h"
+#include "forms/ScanGuard.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -28,7 +27,8 @@ TCopyEditForm::TCopyEditForm(QWidget *parent)
     bold.setBold(true);
     EditBarCode->setFont(bold);
     EditBarCode->setMinimumWidth(260);
-    AddEditButton(EditBarCode, u"检查书刊条码（自编号）的唯一性"_s, [this] { CheckBarCode(); });
+    AddEditButton(EditBarCode, u"检查书刊条码（自编号）的唯一性"_s,
+                  [this] { m_scan->RunStep([this] { CheckBarCode(); }); });
 
     EditBookCode = AddEdit(u"索书号(&N)："_s, u"BookCode"_s);
     EditBookCode->setObjectName(u"EditBookCode"_s);
@@ -51,17 +51,32 @@ TCopyEditForm::TCopyEditForm(QWidget *parent)
     SetAddNewOffered(false);
     BtnSave->hide();
     disconnect(BtnSave, &QPushButton::clicked, nullptr, nullptr);
-    OnClicked(BtnSave, [this] { SaveExit(); });
     BtnSaveExit = new QPushButton(u"保存退出"_s, this);
     BtnSaveExit->setObjectName(u"BtnSaveExit"_s);
-    BtnSaveAdd = new QPushButton(u"保存后继续添加"_s, this);
+    // Alt+A: a stack of copies is registered from the keyboard and the
+    // scanner alone.
+    BtnSaveAdd = new QPushButton(u"保存后继续添加(&A)"_s, this);
     BtnSaveAdd->setObjectName(u"BtnSaveAdd"_s);
     for (QPushButton *b : {BtnSaveExit, BtnSaveAdd}) {
         b->setAutoDefault(false);
         ButtonsLayout->insertWidget(ButtonsLayout->indexOf(BtnCancel), b);
     }
-    OnClicked(BtnSaveExit, [this] { SaveExit(); });
-    OnClicked(BtnSaveAdd, [this] { SaveAdd(); });
+
+    // A scan that comes while a check or a save is busy, or while its
+    // message is up, waits and then goes into the barcode box, as does one
+    // that lands in another box; a refused barcode is selected, so the next
+    // scan replaces it instead of being added to it.
+    m_scan = new TScanGuard(this, {EditBarCode});
+    const auto step = [this](QPushButton *button, void (TCopyEditForm::*save)()) {
+        connect(button, &QPushButton::clicked, this, [this, save] { m_scan->RunStep([this, save] { (this->*save)(); }); });
+    };
+    step(BtnSave, &TCopyEditForm::SaveExit);
+    step(BtnSaveExit, &TCopyEditForm::SaveExit);
+    step(BtnSaveAdd, &TCopyEditForm::SaveAdd);
+    connect(DataSet(), &TDataSet::FocusRequested, this, [this](TField *field) {
+        if (field && field->FieldName().compare(u"BookBarCode"_s, Qt::CaseInsensitive) == 0)
+            EditBarCode->selectAll();
+    });
 }
 
 void TCopyEditForm::CheckBarCode()
@@ -116,7 +131,7 @@ bool TCopyEditForm::eventFilter(QObject *watched, QEvent *event)
             if (qobject_cast<QAbstractButton *>(receiver))
                 return false;
             if (receiver == EditBarCode)
-                RunGuarded([this] { CheckBarCode(); });
+                m_scan->RunStep([this] { CheckBarCode(); });
             else
                 focusNextChild();
             return true;

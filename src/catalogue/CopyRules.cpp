@@ -3,16 +3,21 @@
 #include "data/DMPas.h"
 #include "data/DataSet.h"
 #include "data/DbHelpers.h"
+#include "data/DurEzeConn.h"
 #include "data/Messages.h"
 #include "data/SilentAbort.h"
+#include "data/TextFold.h"
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
+// Barcodes compare as the database's unique index compares them: A-Z and
+// a-z alike (a scanner with Caps Lock on types the other case), every other
+// letter as it is.
 QString barcodeKey(const QString &barcode)
 {
-    return barcode.trimmed().toCaseFolded();
+    return FoldAsciiCase(barcode.trimmed());
 }
 
 TDataSet *copies()
@@ -109,13 +114,15 @@ void CheckBarcodeUnique(const QString &typed)
     TField *barcode = list->FieldByName(u"BookBarCode"_s);
     const QString text = typed.trimmed();
     barcode->SetValue(text);
-    if (list->State() == TDataSetState::Edit && SameTrimmedText(barcode->OldValue(), text))
+    if (list->State() == TDataSetState::Edit && barcodeKey(barcode->OldValue().toString()) == barcodeKey(text))
         return;
     const TCopySession &session = CopySession();
     if (session.HasBarcode(text))
         refuseBarcode(barcode);
-    const QVariant found =
-        list->Connection().SingleValue(u"SELECT CopyID FROM Copies_tab WHERE BookBarCode = ?"_s, {text});
+    TDurEzeConn &conn = list->Connection();
+    const QVariant found = conn.SingleValue(
+        u"SELECT CopyID FROM Copies_tab WHERE %1 = ?"_s.arg(AsciiLowerSql(conn.Dialect().Kind(), u"BookBarCode"_s)),
+        {barcodeKey(text)});
     if (!found.isNull() && !session.LoadedCopyIDs.contains(found.toLongLong()))
         refuseBarcode(barcode);
 }

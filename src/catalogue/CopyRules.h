@@ -27,7 +27,8 @@ struct TCopySession {
     // dialog since, minus those of copies deleted since.
     QStringList EditorBarcodes;
 
-    // Compared without regard to letter case (and surrounding blanks).
+    // Compared with A-Z and a-z alike, as the database's unique index
+    // compares them (and without surrounding blanks).
     bool HasBarcode(const QString &barcode) const;
     void AddBarcode(const QString &barcode);
     void RemoveBarcode(const QString &barcode);
@@ -48,7 +49,8 @@ void RememberCopyDefaults();
 // Writes the trimmed `typed` barcode into the copy being added or edited
 // and refuses it ("您输入的书刊条码已存在。", focus on the barcode, silent
 // abort) when the title has it already or another title's copy carries it.
-// An edited copy keeping its barcode (up to case and blanks) is accepted
+// Barcodes that differ only in the case of A-Z are the same barcode. An
+// edited copy keeping its barcode (up to that case and blanks) is accepted
 // without asking the database.
 void CheckBarcodeUnique(const QString &typed);
 // Checks the copy being added or edited (barcode not empty, barcode free),

@@ -1,7 +1,6 @@
 #include "LoanAndReturnFrm.h"
 
 #include "LoanAndReturnPictures.h"
-#include "LoanAndReturnScan.h"
 
 #include "catalogue/EditButton.h"
 #include "data/CurrentUser.h"
@@ -12,6 +11,7 @@
 #include "forms/DBControls.h"
 #include "forms/DataGrid.h"
 #include "forms/DropDownFrm.h"
+#include "forms/ScanGuard.h"
 #include "forms/WaitCursor.h"
 #include "readers/PicManager.h"
 
@@ -118,7 +118,7 @@ TLoanAndReturnForm::TLoanAndReturnForm(QWidget *parent)
     CloseOnExit(DM1->CopyListQuery);
     CloseOnExit(DM1->ReadersQuery);
 
-    m_scan = new TScanGuard(this, EditBookInput, EditReaderInput);
+    m_scan = new TScanGuard(this, {EditBookInput, EditReaderInput});
     for (QLineEdit *box : {EditBookInput, EditReaderInput})
         box->installEventFilter(this);
     ImgReader->installEventFilter(this);

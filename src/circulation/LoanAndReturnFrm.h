@@ -7,7 +7,7 @@
 // runs the lookup; a lookup that finds its row presses the confirm button
 // by itself. The rules and their SQL live in LoanAndReturnRules; scanner
 // keystrokes that arrive while a question or a list is up are held by the
-// scan guard (LoanAndReturnScan.h) and typed afterwards.
+// scan guard (forms/ScanGuard.h) and typed afterwards.
 
 #include "LoanAndReturnRules.h"
 

@@ -5,6 +5,7 @@
 #include "data/Dialect.h"
 #include "data/DurEzeConn.h"
 #include "data/FindIndex.h"
+#include "data/TextFold.h"
 
 #include <QDateTime>
 #include <QVariant>
@@ -31,6 +32,11 @@ QString findSql(const QString &view, const QList<TDeskFindField> &fields, int fi
         return sql;
     const TDeskFindField &field =
         fields.value(fieldIndex < 0 || fieldIndex >= fields.size() ? 0 : fieldIndex);
+    if (field.exact && field.asciiCase) {
+        // As the unique index compares, so the lookup reads it.
+        return sql + u" WHERE "_s + AsciiLowerSql(GetConnection().Dialect().Kind(), field.column) + u" = "_s
+               + QuotedStr(FoldAsciiCase(text));
+    }
     if (field.exact) {
         sql += u" WHERE "_s + field.column + u" = "_s + QuotedStr(text);
         // The unique indexes on the codes leave blank codes out; naming
@@ -139,7 +145,7 @@ QString BusinessQuestion(TBusinessType type)
 const QList<TDeskFindField> &DeskBookFindFields()
 {
     static const QList<TDeskFindField> fields{
-        {u"书刊条码"_s, u"BookBarCode"_s, true},
+        {u"书刊条码"_s, u"BookBarCode"_s, true, true},
         {u"书刊名称"_s, u"BookName"_s, false},
         {u"输入码"_s, u"BookInputCode"_s, false},
         {u"ISBN/ISSN"_s, u"ISBNISSN"_s, true},

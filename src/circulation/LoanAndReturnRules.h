@@ -39,6 +39,7 @@ struct TDeskFindField {
     QString caption;  // what the combo shows
     QString column;   // the key column of the view
     bool exact;       // "=" on the whole text; otherwise the text anywhere
+    bool asciiCase = false;  // exact, with A-Z and a-z the same (barcodes)
 };
 // The book combo's items ("书刊条码", "书刊名称", "输入码", "ISBN/ISSN") and
 // the reader combo's ("证卡编号", "读者姓名", "输入码", "读者编号").
@@ -53,8 +54,9 @@ QString LookupContainsCondition(const QString &view, const QString &column, cons
 
 // The statement of a lookup: every row of the view for an empty text (as
 // typed, not trimmed); otherwise the rows whose key column of the field
-// equals the text (quoted) or contains it. An index out of range counts as
-// the first field.
+// equals the text (quoted; a barcode up to the case of A-Z, through its
+// unique index) or contains it. An index out of range counts as the first
+// field.
 QString FindCopySql(int fieldIndex, const QString &text);
 QString FindReaderSql(int fieldIndex, const QString &text);
 // A copy, or a reader, by its key.

@@ -5,6 +5,7 @@
 #include "FindIndex.h"
 #include "ReadOnlyRole.h"
 #include "Schema.h"
+#include "TextFold.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -143,11 +144,56 @@ void upgradeToV6(TDurEzeConn &conn)
     }
 }
 
+// Version 8: barcodes are unique whatever the case of A-Z, as the lookups
+// compare them (RefuseBarcodeCaseTwins has made sure the index can be made).
+void upgradeToV8(TDurEzeConn &conn)
+{
+    remakeIndexes(conn, {u"Copies_BarCode_ux"_s});
+}
+
 // Step n takes a database from version n - 1 to n.
 using TUpgradeStep = void (*)(TDurEzeConn &);
 const TUpgradeStep upgradeSteps[] = {upgradeToV1, upgradeToV2, upgradeToV3, upgradeToV4,
-                                     remakeFindIndex, upgradeToV6, remakeFindIndex};
+                                     remakeFindIndex, upgradeToV6, remakeFindIndex, upgradeToV8};
 static_assert(std::size(upgradeSteps) == std::size_t(CurrentSchemaVersion));
+
+// Copies whose barcodes were told apart only by the case of A-Z before
+// version 8 cannot all keep them: which copy carries which label is for a
+// person to say, so the upgrade stops before it changes anything and names
+// them (the first MaxTwinsNamed groups; a group in one line).
+constexpr int MaxTwinsNamed = 20;
+
+void refuseBarcodeCaseTwins(TDurEzeConn &conn)
+{
+    const QString key = AsciiLowerSql(conn.Dialect().Kind(), u"c.BookBarCode"_s);
+    const QString twins = u"SELECT %1 AS k FROM Copies_tab c GROUP BY %1 HAVING COUNT(*) > 1"_s.arg(key);
+    const int groups = conn.SingleValue(u"SELECT COUNT(*) FROM ("_s + twins + u") t"_s).toInt();
+    if (groups == 0)
+        return;
+    QSqlQuery q = conn.Select(
+        u"SELECT %1, c.BookBarCode, c.CopyID, b.BookName FROM Copies_tab c"
+        " LEFT JOIN Books_tab b ON b.BookID = c.BookID"
+        " WHERE %1 IN (SELECT k FROM (%2 ORDER BY k LIMIT %3) t)"
+        " ORDER BY 1, c.CopyID"_s.arg(key, twins).arg(MaxTwinsNamed));
+    QStringList lines;
+    QString group;
+    while (q.next()) {
+        const QString copy = u"%1（复本 %2，%3）"_s.arg(q.value(1).toString(), q.value(2).toString(),
+                                                      q.value(3).isNull() ? u"书刊已不存在"_s
+                                                                          : u"《%1》"_s.arg(q.value(3).toString()));
+        if (lines.isEmpty() || q.value(0).toString() != group)
+            lines.append(copy);
+        else
+            lines.last() += u"、"_s + copy;
+        group = q.value(0).toString();
+    }
+    QString text = u"有 %1 组复本的书刊条码只是英文字母大小写不同，而条码不区分大小写，"
+                   "数据库无法升级到版本 %2：\n%3"_s.arg(groups).arg(CurrentSchemaVersion).arg(lines.join(u"\n"_s));
+    if (groups > MaxTwinsNamed)
+        text += u"\n……（另有 %1 组）"_s.arg(groups - MaxTwinsNamed);
+    text += u"\n请先把每组中的条码改为各不相同（可用以前版本的程序或数据库工具），再升级。数据库没有被修改。"_s;
+    throw TDbError(text);
+}
 
 } // namespace
 
@@ -182,6 +228,9 @@ int UpgradeSchema(TDurEzeConn &conn)
                            .arg(CurrentSchemaVersion));
     if (version == CurrentSchemaVersion)
         return 0;
+    // Before the steps, so that a refusal costs no rebuilt search index.
+    if (version < 8)
+        refuseBarcodeCaseTwins(conn);
     TTransaction tx(conn);
     for (int v = version; v < CurrentSchemaVersion; ++v)
         upgradeSteps[v](conn);

@@ -20,14 +20,16 @@ void CreateSchema(TDurEzeConn &conn);
 
 // The schema's version this program writes and reads. A database keeps its
 // own in DbVersion_tab; one made before versions were kept counts as 0.
-constexpr int CurrentSchemaVersion = 7;
+constexpr int CurrentSchemaVersion = 8;
 int SchemaVersion(TDurEzeConn &conn);
 
 // Brings an open library database to CurrentSchemaVersion: the missing
 // upgrade steps run in one transaction, so a failure leaves the database
 // at its old version. Returns the number of steps run. A database newer
 // than the program is refused (TDbError), as is one that is no library
-// database.
+// database, and one whose data a step cannot take as it is (copies whose
+// barcodes differ only in the case of A-Z, before version 8): the message
+// names what to change first, and nothing is changed.
 int UpgradeSchema(TDurEzeConn &conn);
 
 // Refuses (TDbError) a database that a reader cannot use as it stands: one

@@ -377,7 +377,10 @@ QList<Index> buildIndexes()
         {u"LoanYearReader_ux"_s, u"LoanYearReader_tab"_s, {u"LoanYear"_s, u"ReaderID"_s}, true, {}},
         {u"LoanYearReader_Rank_ux"_s, u"LoanYearReader_tab"_s,
          {u"LoanYear"_s, u"LoanCount DESC"_s, u"ReaderID"_s}, true, {}},
-        {u"Copies_BarCode_ux"_s, u"Copies_tab"_s, {u"BookBarCode"_s}, true, {}},
+        // A barcode is one whatever the case of its letters A-Z: a scanner
+        // with Caps Lock on types the other case. The lookups by barcode
+        // compare the same expression, so this index answers them.
+        {u"Copies_BarCode_ux"_s, u"Copies_tab"_s, {u"LOWER(BookBarCode)"_s}, true, {}},
         {u"Copies_Book_ix"_s, u"Copies_tab"_s, {u"BookID"_s}, false, {}},
         {u"Books_Name_ix"_s, u"Books_tab"_s, {u"BookName"_s}, false, {}},
         // The book list sorted by author, read page by page from any row.

@@ -16,14 +16,19 @@
 #include "forms/DBControls.h"
 #include "forms/DataGrid.h"
 #include "forms/DropDownFrm.h"
+#include "forms/MessageBoxes.h"
+#include "forms/ScanGuard.h"
 #include "readers/PicManager.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QInputMethodEvent>
+#include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 #include <functional>
@@ -200,6 +205,9 @@ TEST_P(BookEditTest, BarcodeRules)
         {"another title's barcode", {}, u"B-1"_s, false},
         {"this title's barcode", {}, u"A-1"_s, false},
         {"this title's barcode in other case", {}, u"a-2"_s, false},
+        {"another title's barcode in other case", {}, u"b-1"_s, false},
+        // Only A-Z fold, as in the database's unique index.
+        {"another case of a letter beyond A-Z", [this] { addCopy(u"Ä-9"_s); }, u"ä-9"_s, true},
         {"a deleted copy's barcode",
          [this] {
              ASSERT_TRUE(selectCopy(u"A-2"_s));
@@ -446,6 +454,18 @@ protected:
         box->setFocus();
         QTest::keyClicks(box, text);
     }
+    // A scanner: every key of each code and its Enter, without a pause,
+    // into whatever has the focus when the key comes.
+    static void scan(const QStringList &codes)
+    {
+        for (const QString &code : codes) {
+            for (const QChar c : QString(code + u'\r')) {
+                const Qt::Key key = c == u'\r' ? Qt::Key_Return : Qt::Key(c.toUpper().unicode());
+                QTest::sendKeyEvent(QTest::Click, QApplication::focusWidget(), key, c, Qt::NoModifier);
+            }
+        }
+    }
+    QString barcodeField() { return field(dm->CopiesQuery, u"BookBarCode"_s)->AsString(); }
     static QString labels(const TBooksEditForm &e)
     {
         return e.LblTotalCount->text() + u' ' + e.LblLoanCount->text() + u' ' + e.LblRemainCount->text();
@@ -777,6 +797,101 @@ TEST_P(BookEditorTest, TheCopyDialogRefusesATakenBarcodeAndStaysOpen)
     EXPECT_EQ(EditCopy(false), QDialog::Rejected);
     EXPECT_EQ(copies->State(), TDataSetState::Browse);
 }
+TEST_P(BookEditorTest, EveryScanLandsInTheBarcodeBoxAndSaveAddHasAKey)
+{
+    addTitle(u"民法"_s, {u"T9000001"_s});
+    newTitle(u"物权法"_s);
+    auto editor = openEditor();
+    TMessageRecorder messages;
+    TModalAnswer answer([&](QDialog &d) {
+        auto &copy = dynamic_cast<TCopyEditForm &>(d);
+        copy.show();
+        QApplication::setActiveWindow(&copy);
+        copy.EditBookCode->setText(u"D9"_s);
+        copy.EditBarCode->setFocus();
+        // A refused barcode is selected, so the next scan replaces it
+        // instead of making a new barcode of both.
+        scan({u"T9000001"_s});
+        EXPECT_EQ(messages.texts(), QStringList{u"您输入的书刊条码已存在。"_s});
+        EXPECT_EQ(copy.EditBarCode->selectedText(), u"T9000001"_s);
+        scan({u"T9000007"_s});
+        EXPECT_EQ(barcodeField(), u"T9000007"_s);
+        EXPECT_EQ(QApplication::focusWidget(), copy.EditBookCode);
+        // Two scans back to back: the focus went on to the call number after
+        // the first, but the second is a barcode too, and the call number
+        // keeps what it held.
+        scan({u"T9000008"_s, u"T9000009"_s});
+        EXPECT_EQ(copy.EditBookCode->text(), u"D9"_s);
+        EXPECT_EQ(copy.EditBarCode->text(), u"T9000009"_s);
+        EXPECT_EQ(barcodeField(), u"T9000009"_s);
+        // A person's typing stays where it is typed, Enter and all.
+        copy.EditBookCode->setFocus();
+        copy.EditBookCode->selectAll();
+        QTest::keyClicks(copy.EditBookCode, u"TP311"_s, Qt::NoModifier, 3 * TScanGuard::ScanGapMs);
+        QTest::keyClick(copy.EditBookCode, Qt::Key_Return, Qt::NoModifier, 3 * TScanGuard::ScanGapMs);
+        EXPECT_EQ(copy.EditBookCode->text(), u"TP311"_s);
+        EXPECT_EQ(copy.EditBarCode->text(), u"T9000009"_s);
+        EXPECT_NE(QApplication::focusWidget(), copy.EditBookCode);
+        // Alt+A: saved, and the next copy starts in the barcode box.
+        EXPECT_EQ(copy.BtnSaveAdd->text(), u"保存后继续添加(&A)"_s);
+        QTest::keyClick(&copy, Qt::Key_A, Qt::AltModifier);
+        for (int i = 0; i < 50 && !CopySession().HasBarcode(u"T9000009"_s); ++i)
+            QTest::qWait(20);
+        EXPECT_TRUE(CopySession().HasBarcode(u"T9000009"_s));
+        EXPECT_EQ(dm->CopiesQuery->State(), TDataSetState::Insert);
+        EXPECT_EQ(barcodeField(), QString());
+        EXPECT_EQ(copy.EditBookCode->text(), u"TP311"_s);
+        EXPECT_EQ(QApplication::focusWidget(), copy.EditBarCode);
+        EXPECT_EQ(messages.texts().size(), 1);
+        copy.BtnCancel->click();
+        return copy.result();
+    });
+    EXPECT_EQ(EditCopy(true), QDialog::Rejected);
+    EXPECT_EQ(listedBarcodes(), QStringList{u"T9000009"_s});
+}
+
+TEST_P(BookEditorTest, AScanWhileTheRefusalIsUpWaitsForIt)
+{
+    addTitle(u"民法"_s, {u"T9000001"_s});
+    newTitle(u"物权法"_s);
+    auto editor = openEditor();
+    const TMessagePresenter previous = SetMessagePresenter({});
+    InstallMessageBoxes();
+    QStringList seen;
+    bool openWhenAnswered = false;
+    TModalAnswer answer([&](QDialog &d) {
+        auto &copy = dynamic_cast<TCopyEditForm &>(d);
+        copy.show();
+        QApplication::setActiveWindow(&copy);
+        copy.EditBarCode->setFocus();
+        // The next code and its Enter reach the message box; the person
+        // reads it for a while and then presses Enter.
+        QTimer::singleShot(50, [&] {
+            QPointer<QWidget> box = QApplication::activeModalWidget();
+            if (auto *message = qobject_cast<QMessageBox *>(box.data()))
+                seen << message->text();
+            if (!box)
+                return;
+            scan({u"T9000007"_s});
+            QTimer::singleShot(TScanGuard::OpeningMs + 100, [&openWhenAnswered, box] {
+                openWhenAnswered = box && box->isVisible();
+                if (box)
+                    QTest::keyClick(box->focusWidget() ? box->focusWidget() : box.data(), Qt::Key_Return);
+            });
+        });
+        scan({u"T9000001"_s});
+        EXPECT_EQ(seen, QStringList{u"您输入的书刊条码已存在。"_s});
+        EXPECT_TRUE(openWhenAnswered);
+        EXPECT_EQ(barcodeField(), u"T9000007"_s);
+        EXPECT_EQ(copy.focusWidget(), copy.EditBookCode);  // checked, and moved on
+        EXPECT_TRUE(copy.ScanGuard()->HeldText().isEmpty());
+        copy.BtnCancel->click();
+        return copy.result();
+    });
+    EditCopy(true);
+    SetMessagePresenter(previous);
+}
+
 INSTANTIATE_TEST_SUITE_P(Kinds, BookEditorTest, BothKinds, KindName);
 
 } // namespace

@@ -8,6 +8,7 @@
 
 #include "circulation/LoanAndReturnRules.h"
 #include "data/DataSet.h"
+#include "data/TextFold.h"
 
 #include <QThread>
 
@@ -51,8 +52,8 @@ TEST_P(DeskRulesTest, LookupsMatchWholeCodesAndAnyPartOfNames)
     lib->reader(u"张三"_s, u"C001"_s, cate, u"R001"_s, u"ZS"_s);
     lib->reader(u"张三丰"_s, u"C0011"_s, cate, u"R0011"_s, u"ZSF"_s);
 
-    EXPECT_EQ(FindCopySql(0, u"0012345"_s),
-              u"SELECT * FROM Copies_view WHERE BookBarCode = '0012345' AND TRIM(BookBarCode) <> ''"_s);
+    EXPECT_EQ(FindCopySql(0, u"O'Brien"_s),
+              u"SELECT * FROM Copies_view WHERE %1 = 'o''brien'"_s.arg(AsciiLowerSql(GetParam(), u"BookBarCode"_s)));
     EXPECT_EQ(FindReaderSql(0, u" "_s), u"SELECT * FROM Readers_view WHERE CardID = ' '"_s);
     EXPECT_EQ(FindCopySql(0, {}), u"SELECT * FROM Copies_view"_s);
     const QList<std::tuple<bool, int, QString, int>> cases{
@@ -60,6 +61,7 @@ TEST_P(DeskRulesTest, LookupsMatchWholeCodesAndAnyPartOfNames)
         {true, 0, u"0012345"_s, 1},      // the barcode whole, not its longer neighbour
         {true, 0, u"001234"_s, 0},
         {true, 0, u"O'Brien"_s, 1},      // a quote is text
+        {true, 0, u"o'BRIEN"_s, 1},      // barcodes in either case of A-Z
         {true, 1, u"红楼"_s, 2},         // a title word anywhere
         {true, 1, u"楼梦"_s, 2},
         {true, 2, u"lm"_s, 2},           // input codes in either case
@@ -92,6 +94,24 @@ TEST_P(DeskRulesTest, ACardLookupReadsTheCardIndexOnSQLite)
             plan += q.value(3).toString() + u"\n"_s;
         EXPECT_TRUE(plan.contains(u"USING INDEX Readers_"_s)) << plan.toStdString();
     }
+}
+
+TEST_P(DeskRulesTest, ABarcodeLookupReadsTheBarcodeIndex)
+{
+    // Every copy read for each scan would be slow at a million. (The
+    // PostgreSQL planner is told to avoid reading the table, so the plan
+    // shows whether the index can answer at all, whatever the table's size.)
+    const int book = lib->title(u"红楼梦"_s, u"978-7-02"_s, u"HLM"_s);
+    lib->copy(book, u"T9000002"_s);
+    const QString sql = FindCopySql(0, u"t9000002"_s);
+    const bool sqlite = GetParam() == DatabaseKind::SQLite;
+    if (!sqlite)
+        db->conn().Execute(u"SET enable_seqscan = off"_s);
+    QString plan;
+    for (QSqlQuery q = db->conn().Select((sqlite ? u"EXPLAIN QUERY PLAN "_s : u"EXPLAIN "_s) + sql); q.next();)
+        plan += q.value(sqlite ? 3 : 0).toString() + u"\n"_s;
+    EXPECT_TRUE(plan.contains(sqlite ? u"USING INDEX Copies_BarCode_ux"_s : u"copies_barcode_ux"_s)) << plan.toStdString();
+    EXPECT_EQ(rowsOf(dm->CopyListQuery, sql), 1);
 }
 
 TEST_P(DeskRulesTest, LimitsAtAndBelowAndEmpty)

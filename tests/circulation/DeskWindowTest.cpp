@@ -8,9 +8,9 @@
 
 #include "circulation/LoanAndReturnFrm.h"
 #include "circulation/LoanAndReturnPictures.h"
-#include "circulation/LoanAndReturnScan.h"
 #include "forms/DataGrid.h"
 #include "forms/DropDownFrm.h"
+#include "forms/ScanGuard.h"
 #include "shell/FunctionRegistry.h"
 #include "shell/FunctionWindows.h"
 
@@ -60,7 +60,7 @@ protected:
     }
 
     // Types into the box and presses Enter, as a scanner does.
-    void scan(QLineEdit *box, const QString &text)
+    void scan(QWidget *box, const QString &text)
     {
         box->setFocus();
         for (QChar c : text) {
@@ -305,6 +305,20 @@ TEST_P(DeskWindowTest, TheReadersPhotoOrItsPlaceholder)
         EXPECT_EQ(form->LblNoPhoto->isVisible(), !hasPhoto) << card.toStdString();
         EXPECT_EQ(form->ImgReader->HasPicture(), hasPhoto) << card.toStdString();
     }
+}
+
+TEST_P(DeskWindowTest, AScanElsewhereInTheDeskGoesToTheBookBox)
+{
+    TMessageRecorder answers(false);
+    const int copy3 = lib->copy(book, u"IS01"_s);
+    // The focus is on the book search field's list, whose items a typed
+    // "I" would choose from ("ISBN/ISSN"): the scan reaches the book box,
+    // and the list keeps its choice.
+    form->CboBookFindCate->setFocus();
+    scan(form->CboBookFindCate, u"IS01"_s);
+    EXPECT_EQ(form->CboBookFindCate->currentText(), u"书刊条码"_s);
+    EXPECT_EQ(form->CurCopyID, copy3);
+    EXPECT_EQ(form->EditBookBarCode->text(), u"IS01"_s);
 }
 
 TEST_P(DeskWindowTest, RegisteredAsCode31)

@@ -1,6 +1,7 @@
 // Checked text and login names: one rule for what is checked and what is
 // stored, letter case folded the same way by the check, the unique index
-// and the login on both kinds; and the schema's version with its upgrade.
+// and the login on both kinds; and the schema's version with its upgrade,
+// barcodes becoming one whatever the case of A-Z.
 // Linked with the core only.
 
 #include "support/DataModuleFixture.h"
@@ -12,6 +13,8 @@
 #include "data/Messages.h"
 #include "data/SilentAbort.h"
 #include "shell/LoginRules.h"
+
+#include <QMap>
 
 using namespace Qt::StringLiterals;
 
@@ -186,6 +189,86 @@ TEST_P(TextRulesTest, ADatabaseNewerThanTheProgramIsRefused)
     EXPECT_TRUE(started.ConnectError().contains(u"比本程序"_s)) << started.ConnectError().toStdString();
     EXPECT_THROW(UpgradeSchema(db->conn()), TDbError);
     EXPECT_EQ(SchemaVersion(db->conn()), CurrentSchemaVersion + 1);
+}
+
+// The barcodes' unique index as version 7 had it: "T9000002" and
+// "t9000002" could be two copies.
+void makeVersion7(TDurEzeConn &conn)
+{
+    conn.Execute(u"DROP INDEX Copies_BarCode_ux"_s);
+    conn.Execute(u"CREATE UNIQUE INDEX Copies_BarCode_ux ON Copies_tab (BookBarCode)"_s);
+    conn.Execute(u"UPDATE DbVersion_tab SET Version = 7"_s);
+}
+
+QString indexDefinition(TDurEzeConn &conn, const QString &name)
+{
+    if (conn.Dialect().Kind() == DatabaseKind::SQLite)
+        return conn.SingleValue(u"SELECT sql FROM sqlite_master WHERE type = 'index' AND name = ?"_s, {name}).toString();
+    return conn.SingleValue(u"SELECT indexdef FROM pg_indexes WHERE indexname = ?"_s, {name.toLower()}).toString();
+}
+
+TEST_P(TextRulesTest, BarcodesBecomeOneWhateverTheCaseOfAToZ)
+{
+    const QString created = indexDefinition(db->conn(), u"Copies_BarCode_ux"_s);
+    makeVersion7(db->conn());
+    exec(u"INSERT INTO Books_tab(BookName) VALUES('红楼梦')"_s);
+    const QVariant book = single(u"SELECT MAX(BookID) FROM Books_tab"_s);
+    const QString insert = u"INSERT INTO Copies_tab(BookID, BookBarCode) VALUES(?, ?)"_s;
+    // Other letters than A-Z keep their case apart, before and after.
+    for (const QString &code : {u"T9000001"_s, u"Ä-1"_s, u"ä-1"_s})
+        exec(insert, {book, code});
+
+    TDM1 started;  // start-up upgrades
+    ASSERT_TRUE(started.ConnectDatabase(db->settings())) << started.ConnectError().toStdString();
+    EXPECT_EQ(SchemaVersion(db->conn()), CurrentSchemaVersion);
+    EXPECT_EQ(indexDefinition(db->conn(), u"Copies_BarCode_ux"_s), created);
+    EXPECT_EQ(single(u"SELECT COUNT(*) FROM Copies_tab"_s).toInt(), 3);
+    try {
+        exec(insert, {book, u"t9000001"_s});
+        ADD_FAILURE() << "a barcode differing only in case was taken";
+    } catch (const TDbError &e) {
+        EXPECT_EQ(e.kind(), TDbErrorKind::Duplicate);
+    }
+    exec(insert, {book, u"Ö-1"_s});
+    exec(insert, {book, u"ö-1"_s});
+}
+
+TEST_P(TextRulesTest, BarcodesDifferingOnlyInCaseStopTheUpgradeAndAreNamed)
+{
+    makeVersion7(db->conn());
+    const QString old = indexDefinition(db->conn(), u"Copies_BarCode_ux"_s);
+    QMap<QString, int> id;
+    for (const auto &[title, codes] : {std::pair{u"红楼梦"_s, QStringList{u"T9000002"_s, u"A-1"_s}},
+                                       std::pair{u"西游记"_s, QStringList{u"t9000002"_s, u"a-1"_s, u"X-1"_s}}}) {
+        exec(u"INSERT INTO Books_tab(BookName) VALUES(?)"_s, {title});
+        const QVariant book = single(u"SELECT MAX(BookID) FROM Books_tab"_s);
+        for (const QString &code : codes) {
+            exec(u"INSERT INTO Copies_tab(BookID, BookBarCode) VALUES(?, ?)"_s, {book, code});
+            id[code] = single(u"SELECT MAX(CopyID) FROM Copies_tab"_s).toInt();
+        }
+    }
+
+    TDM1 started;
+    EXPECT_FALSE(started.ConnectDatabase(db->settings()));
+    const QString error = started.ConnectError();
+    const QStringList named{
+        u"有 2 组复本的书刊条码只是英文字母大小写不同"_s,
+        u"A-1（复本 %1，《红楼梦》）、a-1（复本 %2，《西游记》）"_s.arg(id[u"A-1"_s]).arg(id[u"a-1"_s]),
+        u"T9000002（复本 %1，《红楼梦》）、t9000002（复本 %2，《西游记》）"_s.arg(id[u"T9000002"_s]).arg(id[u"t9000002"_s]),
+        u"数据库没有被修改"_s,
+    };
+    for (const QString &part : named)
+        EXPECT_TRUE(error.contains(part)) << error.toStdString();
+    EXPECT_FALSE(error.contains(u"X-1"_s));
+    // Nothing changed: the version, the old index, the copies.
+    EXPECT_EQ(SchemaVersion(db->conn()), 7);
+    EXPECT_EQ(indexDefinition(db->conn(), u"Copies_BarCode_ux"_s), old);
+    EXPECT_EQ(single(u"SELECT COUNT(*) FROM Copies_tab"_s).toInt(), 5);
+
+    // Once a person has told them apart, the upgrade goes through.
+    exec(u"UPDATE Copies_tab SET BookBarCode = 't9000003' WHERE BookBarCode = 't9000002'"_s);
+    exec(u"UPDATE Copies_tab SET BookBarCode = 'a-2' WHERE BookBarCode = 'a-1'"_s);
+    EXPECT_EQ(UpgradeSchema(db->conn()), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(BothKinds, TextRulesTest, BothKinds, KindName);
