@@ -13,10 +13,12 @@
 #include "data/CurrentUser.h"
 #include "data/DbHelpers.h"
 #include "data/Messages.h"
+#include "data/SqliteFiles.h"
 
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QDir>
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QGroupBox>
@@ -255,6 +257,13 @@ void ExportGrid(TDataGrid *grid, const TGridExporter &exporter, const QString &f
 {
     if (!grid)
         return;
+    // A name typed into the box never passed the file dialog's own check:
+    // writing over the library's database would destroy it.
+    if (IsOpenDatabaseFile(fileName)) {
+        ShowWarning(u"“%1”是本系统正在使用的数据库文件，不能导出到它。请换一个文件名。"_s.arg(
+            QDir::toNativeSeparators(fileName)));
+        return;
+    }
     const TDataGridSource source(grid, grid->HasRowSelection(), grid->window()->windowTitle());
     if (const auto *pdf = dynamic_cast<const TPdfGridExporter *>(&exporter)) {
         // A PDF is laid out page by page like a print: asked first as the

@@ -19,6 +19,7 @@
 
 #include <QCheckBox>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPdfWriter>
@@ -281,6 +282,22 @@ TEST_P(GridOutputTest, UnwritableFileIsAnError)
                  TDbError);
     EXPECT_THROW(ExportGrid(grid, TXlsxGridExporter(), path(u"no/such/folder/a.xlsx"_s), false),
                  TDbError);
+}
+
+TEST_P(GridOutputTest, AnExportNeverWritesOverTheOpenDatabase)
+{
+    if (GetParam() != DatabaseKind::SQLite)
+        GTEST_SKIP() << "a server's database is no file of this machine";
+    // Looked at by stat alone: opening the file would drop the process's locks.
+    const QString database = db->settings().SQLiteFile;
+    const QFileInfo before(database);
+    TMessageRecorder messages;
+    ExportGrid(grid, THtmlGridExporter(), database, false);
+    EXPECT_EQ(messages.shown.size(), 1);
+    const QFileInfo after(database);
+    EXPECT_EQ(after.size(), before.size());
+    EXPECT_EQ(after.lastModified(), before.lastModified());
+    EXPECT_EQ(after.birthTime(), before.birthTime());
 }
 
 TEST_P(GridOutputTest, ExportDialogNeedsAFileName)
