@@ -118,6 +118,32 @@ private:
     bool m_done = false;
 };
 
+// Runs a PostgreSQL program to its end, telling the progress how many of
+// `total` tables it has done (a line of its verbose messages holding
+// `marker` for each), and stops it when asked. Throws TDbError with
+// `failure` when it did not end well.
+void runPgTool(QProcess &process, const QByteArray &marker, int total, const QString &step,
+               const TBackupProgress &progress, const QString &failure)
+{
+    process.start();
+    QByteArray log;
+    int done = 0;
+    while (!process.waitForFinished(100)) {
+        if (process.state() == QProcess::NotRunning)
+            break;
+        const QByteArray more = process.readAllStandardError();
+        log += more;
+        done += int(more.count(marker));
+        if (progress && !progress(total > 0 ? qMin(done, total) : done, total, step)) {
+            process.kill();
+            process.waitForFinished();
+            throw TBackupStopped{};
+        }
+    }
+    log += process.readAllStandardError();
+    TPgToolRun::requireSuccess(process, log, failure);
+}
+
 // Copies one SQLite database into a new file through SQLite's backup,
 // reporting progress.
 void copySqlite(TSqliteHandle &from, TSqliteHandle &to, const QString &target,
@@ -273,23 +299,10 @@ void restorePostgres(const TConnectionSettings &s, const QString &backupFile, bo
                     {u"--no-owner"_s, u"--no-privileges"_s, u"--exit-on-error"_s, u"--verbose"_s,
                      u"--use-list=%1"_s.arg(list->fileName()), backupFile},
                     fresh.PgDBName);
-        restore.start();
-        QByteArray log;
-        int done = 0;
-        while (!restore.waitForFinished(100)) {
-            if (restore.state() == QProcess::NotRunning)
-                break;
-            const QByteArray more = restore.readAllStandardError();
-            log += more;
-            done += more.count("processing data for table");
-            if (progress && !progress(done, 0, u"正在恢复数据库……"_s)) {
-                restore.kill();
-                restore.waitForFinished();
-                throw TBackupStopped{};
-            }
-        }
-        log += restore.readAllStandardError();
-        TPgToolRun::requireSuccess(restore, log, u"恢复没有完成：%1"_s.arg(QDir::toNativeSeparators(backupFile)));
+        list->seek(0);
+        const int tables = int(list->readAll().count(" TABLE DATA "));
+        runPgTool(restore, "processing data for table", tables, u"正在恢复数据库……"_s, progress,
+                  u"恢复没有完成：%1"_s.arg(QDir::toNativeSeparators(backupFile)));
         {
             TDurEzeConn conn;
             conn.Open(fresh);
@@ -363,23 +376,8 @@ void backupPostgres(const TConnectionSettings &s, const QString &target, const T
     QProcess dump;
     run.prepare(dump, u"pg_dump"_s,
                 {u"--format=custom"_s, u"--verbose"_s, u"--file=%1"_s.arg(part.path())});
-    dump.start();
-    int done = 0;
-    QByteArray log;
-    while (!dump.waitForFinished(100)) {
-        if (dump.state() == QProcess::NotRunning)
-            break;
-        const QByteArray more = dump.readAllStandardError();
-        log += more;
-        done += more.count("dumping contents of table");
-        if (progress && !progress(qMin(done, tables), tables, u"正在导出数据库……"_s)) {
-            dump.kill();
-            dump.waitForFinished();
-            throw TBackupStopped{};
-        }
-    }
-    log += dump.readAllStandardError();
-    run.requireSuccess(dump, log, u"备份没有完成：%1"_s.arg(QDir::toNativeSeparators(target)));
+    runPgTool(dump, "dumping contents of table", tables, u"正在导出数据库……"_s, progress,
+              u"备份没有完成：%1"_s.arg(QDir::toNativeSeparators(target)));
 
     if (progress && !progress(0, 0, u"正在检查备份……"_s))
         throw TBackupStopped{};
