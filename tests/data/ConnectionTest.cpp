@@ -247,6 +247,15 @@ TEST(SqliteLocksTest, ReaderLeavesNoFilesBehind)
 TEST(SqliteLocksTest, PermissionProblemsAreSaidSo)
 {
     const bool root = ::geteuid() == 0;
+    const auto readExe = QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther
+                         | QFile::ExeOther;
+    // The ordinary user may not reach the build folder (a checkout in a
+    // private folder): the peer runs from a folder everybody may read.
+    QTemporaryDir peerDir;
+    const QString peerProgram = peerDir.filePath(u"sqlite_peer"_s);
+    ASSERT_TRUE(QFile::copy(GetProgramPath() + u"sqlite_peer"_s, peerProgram));
+    ASSERT_TRUE(QFile::setPermissions(peerProgram, readExe));
+    ASSERT_TRUE(QFile::setPermissions(peerDir.path(), readExe | QFile::WriteOwner));
     const auto run = [&](const QStringList &args) {
         QProcess peer;
         if (root)
@@ -254,7 +263,7 @@ TEST(SqliteLocksTest, PermissionProblemsAreSaidSo)
                 if (::setgid(65534) != 0 || ::setuid(65534) != 0)
                     ::_exit(99);
             });
-        peer.start(GetProgramPath() + u"sqlite_peer"_s, args);
+        peer.start(peerProgram, args);
         peer.waitForFinished(60000);
         return QString::fromUtf8(peer.readAllStandardOutput()).trimmed();
     };
@@ -268,8 +277,6 @@ TEST(SqliteLocksTest, PermissionProblemsAreSaidSo)
     };
     const auto all = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::WriteGroup
                      | QFile::ExeGroup | QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
-    const auto readExe = QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther
-                         | QFile::ExeOther;
     const auto readWrite = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::WriteGroup
                            | QFile::ReadOther | QFile::WriteOther;
     const auto readOnly = QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther;
@@ -298,7 +305,7 @@ TEST(SqliteLocksTest, PermissionProblemsAreSaidSo)
         ASSERT_TRUE(QFile::setPermissions(dir.path(), c.folder));
         QProcess holder;
         if (c.inUse) {
-            holder.start(GetProgramPath() + u"sqlite_peer"_s, {u"hold"_s, s.SQLiteFile});
+            holder.start(peerProgram, {u"hold"_s, s.SQLiteFile});
             ASSERT_TRUE(holder.waitForReadyRead(60000));
         }
         const QString writer = run({u"open"_s, s.SQLiteFile});
