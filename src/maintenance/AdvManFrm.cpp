@@ -143,7 +143,7 @@ void TAdvManForm::runDeletion(TDeletion deletion)
 void TAdvManForm::keyPressEvent(QKeyEvent *event)
 {
     if (event->key() == Qt::Key_F1) {
-        ShowHelpTopic(kHelpTopic);
+        BtnHelp->click();
         return;
     }
     QDialog::keyPressEvent(event);

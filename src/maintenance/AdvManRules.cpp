@@ -2,6 +2,7 @@
 
 #include "data/DurEzeConn.h"
 #include "data/TableEmptying.h"
+#include "shell/LoginRules.h"
 
 #include <QStringList>
 
@@ -36,8 +37,7 @@ const QList<TDeletionInfo> &DeletionInfos()
         {u"ReaderCate_tab"_s, {}},
         {u"Bylaw_tab"_s, {}},
         {u"Items_tab"_s, {}},
-        {u"Users_tab; UserAccredit_tab"_s,
-         u"INSERT INTO Users_tab(UserCode, UserName, IsLock) VALUES('Admin', '管理员', 0)"_s},
+        {u"Users_tab; UserAccredit_tab"_s, AdminUserInsertSql()},
         {u"UserLog_tab"_s, {}},
         {u"Publishers_tab"_s, {}},
         {u"BookCate_tab"_s, {}},

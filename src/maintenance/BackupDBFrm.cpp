@@ -150,7 +150,7 @@ void TBackupDBForm::backup()
 void TBackupDBForm::keyPressEvent(QKeyEvent *event)
 {
     if (event->key() == Qt::Key_F1) {
-        ShowHelpTopic(kHelpTopic);
+        BtnHelp->click();
         return;
     }
     QDialog::keyPressEvent(event);

@@ -33,6 +33,11 @@ QString upgradePassword(int userID, const QString &typed, const QString &stored)
 
 } // namespace
 
+QString AdminUserInsertSql()
+{
+    return u"INSERT INTO Users_tab(UserCode, UserName, IsLock) VALUES('Admin', '管理员', 0)"_s;
+}
+
 QStringList LoadLoginUserCodes()
 {
     QSqlQuery q = GetConnection().Select(u"SELECT UserCode FROM Users_tab"_s);
@@ -40,8 +45,7 @@ QStringList LoadLoginUserCodes()
     while (q.next())
         codes.append(q.value(0).toString().trimmed());
     if (!containsAdmin(codes)) {
-        GetConnection().Execute(u"INSERT INTO Users_tab(UserCode, UserName, IsLock)"
-                                "VALUES('Admin', '管理员', 0)"_s);
+        GetConnection().Execute(AdminUserInsertSql());
         codes.append(u"Admin"_s);
     }
     return codes;

@@ -14,6 +14,10 @@ enum class TLoginOutcome { LoggedIn, BlankName, UnknownUser, LockedUser, WrongPa
 // password and not locked, and added to the list.
 QStringList LoadLoginUserCodes();
 
+// The statement that creates the built-in administrator: without a
+// password, not locked. Also run when every user is deleted at once.
+QString AdminUserInsertSql();
+
 // Checks the typed name (untrimmed) and password against Users_tab. On
 // success the current-user values are set from the row; a plain-text
 // password left by an older database is replaced by its hash first, so
